@@ -1,0 +1,15 @@
+#include "core/engine/injection_mode.h"
+
+namespace ExpanderCore {
+
+std::optional<InjectionMode> injectionModeFromRaw(std::string_view raw) noexcept {
+    if (raw == "clipboard") return InjectionMode::clipboard;
+    if (raw == "keys") return InjectionMode::keys;
+    return std::nullopt;
+}
+
+std::string_view rawValue(InjectionMode mode) noexcept {
+    return mode == InjectionMode::keys ? "keys" : "clipboard";
+}
+
+} // namespace ExpanderCore

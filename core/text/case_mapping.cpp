@@ -1,0 +1,26 @@
+#include "core/text/case_mapping.h"
+
+#include "core/text/utf8.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace ExpanderCore {
+
+std::string lowercased(std::string_view text) {
+    if (isAscii(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    std::string valid = toValidUtf8(text);
+    icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())));
+    u.toLower(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+} // namespace ExpanderCore

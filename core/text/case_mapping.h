@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ExpanderCore {
+
+// Full lower-case mapping with the root locale, so the result never depends on the user's
+// locale (no Turkish dotless i surprises).
+std::string lowercased(std::string_view text);
+
+} // namespace ExpanderCore
