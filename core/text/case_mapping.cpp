@@ -15,8 +15,8 @@ std::string lowercased(std::string_view text) {
         return out;
     }
     std::string valid = toValidUtf8(text);
-    icu::UnicodeString u =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())));
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())));
     u.toLower(icu::Locale::getRoot());
     std::string out;
     u.toUTF8String(out);

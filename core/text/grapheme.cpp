@@ -67,7 +67,8 @@ void graphemeBoundaries(std::string_view text, std::vector<std::size_t>& out) {
             }
             if (end > start) {
                 graphemeBoundaries(text.substr(start, end - start), piece);
-                for (std::size_t k = 1; k < piece.size(); ++k) out.push_back(start + piece[k]);
+                for (std::size_t k = 1; k < piece.size(); ++k)
+                    out.push_back(start + piece[k]);
                 start = end;
             } else {
                 start += decodeScalar(text, start).length;

@@ -30,7 +30,9 @@ std::optional<Language> Language::fromTag(std::string_view tag) {
     return std::nullopt;
 }
 
-std::string_view Language::tag() const { return value_ == english ? "en" : "zh-Hant"; }
+std::string_view Language::tag() const {
+    return value_ == english ? "en" : "zh-Hant";
+}
 
 Language Language::resolve(const std::vector<std::string>& preferredLanguages) {
     for (const std::string& id : preferredLanguages) {

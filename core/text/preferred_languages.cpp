@@ -11,12 +11,16 @@ std::mutex g_argumentsMutex;
 std::vector<std::string> g_arguments;
 
 std::string_view trimSpaces(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
-bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
+bool isSet(const char* value) {
+    return value != nullptr && *value != '\0';
+}
 
 // "zh_TW.UTF-8@euro" → "zh_TW"; "C" and "POSIX" name no language.
 std::optional<std::string> localeLanguage(std::string_view locale) {
@@ -31,7 +35,8 @@ std::optional<std::string> localeLanguage(std::string_view locale) {
 void setProcessArguments(int argc, const char* const* argv) {
     std::lock_guard lock(g_argumentsMutex);
     g_arguments.clear();
-    for (int i = 1; i < argc; ++i) g_arguments.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        g_arguments.emplace_back(argv[i]);
 }
 
 std::optional<std::vector<std::string>> parseAppleLanguagesList(std::string_view value) {

@@ -9,7 +9,9 @@ namespace ExpanderCore::TerminalText {
 
 namespace {
 
-bool needsEscape(char32_t c) { return c != U'\t' && c != U'\n' && isControl(c); }
+bool needsEscape(char32_t c) {
+    return c != U'\t' && c != U'\n' && isControl(c);
+}
 
 } // namespace
 

@@ -14,7 +14,7 @@ TEST(Grapheme, SplitsIntoUserPerceivedCharacters) {
         {"", {}},
         {"abc", {"a", "b", "c"}},
         {"a\r\nb", {"a", "\r\n", "b"}},
-        {"e\xCC\x81x", {"e\xCC\x81", "x"}},                       // e + combining acute
+        {"e\xCC\x81x", {"e\xCC\x81", "x"}}, // e + combining acute
         {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"}}, // skin tone
         {"\xF0\x9F\x87\xB9\xF0\x9F\x87\xBC", {"\xF0\x9F\x87\xB9\xF0\x9F\x87\xBC"}}, // flag
         {"\xE4\xB8\xAD\xE6\x96\x87", {"\xE4\xB8\xAD", "\xE6\x96\x87"}},

@@ -24,7 +24,8 @@ TEST(Language, ResolvesTheFirstChineseOrEnglishIdentifier) {
         {{}, Language::english},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Language::resolve(c.preferred), c.expected) << ::testing::PrintToString(c.preferred);
+        EXPECT_EQ(Language::resolve(c.preferred), c.expected)
+            << ::testing::PrintToString(c.preferred);
 }
 
 TEST(Language, TagsRoundTrip) {
@@ -54,7 +55,11 @@ TEST(PreferredLanguages, SourcesInOrder) {
     };
     const Case cases[] = {
         {{"-AppleLanguages", "(zh-Hant)"}, "en", nullptr, nullptr, "en_US.UTF-8", {"zh-Hant"}},
-        {{"validate", "-AppleLanguages", "(en, \"zh-Hant\")"}, nullptr, nullptr, nullptr, nullptr,
+        {{"validate", "-AppleLanguages", "(en, \"zh-Hant\")"},
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
          {"en", "zh-Hant"}},
         {{}, "fr:zh_TW", nullptr, nullptr, "en_US.UTF-8", {"fr", "zh_TW"}},
         {{}, "", "zh_TW.UTF-8", "en_US", "en_US", {"zh_TW"}},

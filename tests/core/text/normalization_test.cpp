@@ -6,8 +6,8 @@ namespace ExpanderCore {
 namespace {
 
 TEST(Normalization, CanonicalEquivalence) {
-    const std::string precomposed = "\xC3\xA9";    // é
-    const std::string decomposed = "e\xCC\x81";    // e + U+0301
+    const std::string precomposed = "\xC3\xA9"; // é
+    const std::string decomposed = "e\xCC\x81"; // e + U+0301
     EXPECT_EQ(toNFC(decomposed), precomposed);
     EXPECT_TRUE(isNFC(precomposed));
     EXPECT_FALSE(isNFC(decomposed));

@@ -26,7 +26,8 @@ TEST(TerminalText, EscapesControlCharactersOnly) {
         {"a\\b", "a\\b"},
         {"\xFF", "\xEF\xBF\xBD"}, // ill-formed bytes never reach the terminal raw
     };
-    for (const Case& c : cases) EXPECT_EQ(TerminalText::escape(c.input), c.expected) << c.input;
+    for (const Case& c : cases)
+        EXPECT_EQ(TerminalText::escape(c.input), c.expected) << c.input;
 }
 
 } // namespace

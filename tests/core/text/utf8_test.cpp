@@ -16,9 +16,13 @@ TEST(Utf8, IllFormedInputDecodesAsReplacementCharacters) {
         {"abc", true, "abc"},
         {"\xE4\xB8\xAD", true, "\xE4\xB8\xAD"},
         {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
-        {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
-        {"\xE4\xB8", false, "\xEF\xBF\xBD"},                           // truncated at the end
-        {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},               // overlong
+        {"a\xFF"
+         "b",
+         false,
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xE4\xB8", false, "\xEF\xBF\xBD"},                             // truncated at the end
+        {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong
         {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate
         {std::string("a\0b", 3), true, std::string("a\0b", 3)},
     };

@@ -1,0 +1,238 @@
+#include "core/engine/expansion_engine.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace ExpanderCore {
+namespace {
+
+// Events written as strings: "<BS>" is a Backspace, "<RESET>" a reset, anything else one
+// typed character.
+std::vector<InputEvent> events(const std::vector<std::string>& typed) {
+    std::vector<InputEvent> out;
+    for (const std::string& t : typed) {
+        if (t == "<BS>")
+            out.push_back(InputEvent::backspace());
+        else if (t == "<RESET>")
+            out.push_back(InputEvent::reset());
+        else
+            out.push_back(InputEvent::character(t));
+    }
+    return out;
+}
+
+std::vector<std::string> chars(std::string_view ascii) {
+    std::vector<std::string> out;
+    for (char c : ascii)
+        out.emplace_back(1, c);
+    return out;
+}
+
+template <typename... Parts> std::vector<std::string> seq(const Parts&... parts) {
+    std::vector<std::string> out;
+    (out.insert(out.end(), parts.begin(), parts.end()), ...);
+    return out;
+}
+
+struct Fired {
+    std::size_t atEvent; // index into the typed events
+    std::string replace; // identifies the snippet
+    std::int64_t deleteCount;
+    bool operator==(const Fired&) const = default;
+};
+
+void PrintTo(const Fired& f, std::ostream* os) {
+    *os << "{at " << f.atEvent << ", " << f.replace << ", delete " << f.deleteCount << "}";
+}
+
+std::vector<Fired> run(ExpansionEngine& engine, const std::vector<std::string>& typed) {
+    std::vector<Fired> fired;
+    std::vector<InputEvent> evs = events(typed);
+    for (std::size_t i = 0; i < evs.size(); ++i)
+        if (auto m = engine.handle(evs[i]))
+            fired.push_back({i, m->snippet().replace, m->deleteCount});
+    return fired;
+}
+
+std::vector<Snippet> snippets(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::vector<Snippet> out;
+    for (const auto& [trigger, replace] : pairs)
+        out.push_back({trigger, replace, std::nullopt});
+    return out;
+}
+
+const std::string kEAcute = "\xC3\xA9";       // é precomposed
+const std::string kEDecomposed = "e\xCC\x81"; // e + U+0301
+
+TEST(ExpansionEngine, Scenarios) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> snippets;
+        std::vector<std::string> typed;
+        std::vector<Fired> expected;
+    };
+    const std::vector<Case> cases = {
+        {"no snippets", {}, chars(";date"), {}},
+        {"only empty triggers", {{"", "x"}}, chars("abc"), {}},
+        {"plain trigger", {{";date", "D"}}, chars(";date"), {{4, "D", 5}}},
+        {"no word boundary", {{";date", "D"}}, chars("x;date"), {{5, "D", 5}}},
+        {"prefix shadows the longer trigger",
+         {{";date", "LONG"}, {";d", "SHORT"}},
+         chars(";date"),
+         {{1, "SHORT", 2}}},
+        {"longest suffix wins",
+         {{"date", "SHORT"}, {";date", "LONG"}},
+         chars(";date"),
+         {{4, "LONG", 5}}},
+        {"shorter suffix still fires alone",
+         {{"date", "SHORT"}, {";date", "LONG"}},
+         chars("xdate"),
+         {{4, "SHORT", 4}}},
+        {"first in configuration order wins",
+         {{"ab", "FIRST"}, {"ab", "SECOND"}},
+         chars("abab"),
+         {{1, "FIRST", 2}, {3, "FIRST", 2}}},
+        {"buffer slides at capacity", {{"abc", "X"}}, chars("xxabc"), {{4, "X", 3}}},
+        {"backspace erases the newest character",
+         {{";date", "D"}},
+         seq(chars(";dat"), std::vector<std::string>{"<BS>"}, chars("te")),
+         {{6, "D", 5}}},
+        {"backspace then wrong letter",
+         {{";date", "D"}},
+         seq(chars(";dat"), std::vector<std::string>{"<BS>", "<BS>"}, chars("te")),
+         {}},
+        {"return breaks a trigger",
+         {{";date", "D"}},
+         seq(chars(";da"), chars("\r"), chars("te")),
+         {}},
+        {"tab breaks a trigger", {{";date", "D"}}, seq(chars(";da"), chars("\t"), chars("te")), {}},
+        {"CR LF is one line break", {{"ab", "X"}}, std::vector<std::string>{"a", "\r\n", "b"}, {}},
+        {"U+2028 is a line break",
+         {{"ab", "X"}},
+         std::vector<std::string>{"a", "\xE2\x80\xA8", "b"},
+         {}},
+        {"a trigger holding a tab never fires", {{"a\tb", "X"}}, chars("a\tb"), {}},
+        {"reset forgets", {{"ab", "X"}}, std::vector<std::string>{"a", "<RESET>", "b"}, {}},
+        {"backspace and reset on an empty buffer",
+         {{"ab", "X"}},
+         std::vector<std::string>{"<BS>", "<RESET>", "<BS>", "a", "b"},
+         {{4, "X", 2}}},
+        {"a match empties the buffer",
+         {{"aa", "TWO"}, {"aaa", "THREE"}},
+         chars("aaa"),
+         {{1, "TWO", 2}}},
+        {"a match empties the buffer, next starts fresh",
+         {{"aa", "TWO"}},
+         chars("aaaa"),
+         {{1, "TWO", 2}, {3, "TWO", 2}}},
+        {"precomposed trigger, decomposed typing",
+         {{"caf" + kEAcute, "X"}},
+         std::vector<std::string>{"c", "a", "f", kEDecomposed},
+         {{3, "X", 4}}},
+        {"decomposed trigger, precomposed typing",
+         {{"caf" + kEDecomposed, "X"}},
+         std::vector<std::string>{"c", "a", "f", kEAcute},
+         {{3, "X", 4}}},
+        {"case is significant", {{";date", "D"}}, chars(";DATE"), {}},
+        {"width is significant", {{"A", "X"}}, std::vector<std::string>{"\xEF\xBC\xA1"}, {}},
+        {"length in characters, not bytes",
+         {{"中文", "X"}},
+         std::vector<std::string>{"中", "文"},
+         {{1, "X", 2}}},
+        {"emoji with modifier is one character",
+         {{";\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "X"}},
+         std::vector<std::string>{";", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},
+         {{1, "X", 2}}},
+        {"unknown characters break the run", {{"ab", "X"}}, chars("azb"), {}},
+    };
+    for (const Case& c : cases) {
+        ExpansionEngine engine(snippets(c.snippets));
+        EXPECT_EQ(run(engine, c.typed), c.expected) << c.name;
+    }
+}
+
+TEST(ExpansionEngine, CapacityIsTheLongestTriggerInCharacters) {
+    EXPECT_EQ(ExpansionEngine().capacity(), 0);
+    EXPECT_EQ(ExpansionEngine(snippets({{"", "x"}})).capacity(), 0);
+    EXPECT_EQ(ExpansionEngine(snippets({{"ab", "x"}, {"中文字", "y"}, {"a", "z"}})).capacity(), 3);
+}
+
+TEST(ExpansionEngine, MatchCarriesTheWholeSnippet) {
+    ExpansionEngine engine({Snippet{";sig", "Regards", InjectionMode::keys}});
+    std::optional<Match> m;
+    for (char c : std::string(";sig"))
+        m = engine.handle(InputEvent::character(std::string(1, c)));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(*m, Match(4, Snippet{";sig", "Regards", InjectionMode::keys}));
+}
+
+TEST(ExpansionEngine, CopiesKeepTheirOwnBuffer) {
+    ExpansionEngine a(snippets({{"abc", "X"}}));
+    a.handle(InputEvent::character("a"));
+    a.handle(InputEvent::character("b"));
+    ExpansionEngine b = a;
+    a.handle(InputEvent::reset());
+    EXPECT_FALSE(a.handle(InputEvent::character("c")));
+    EXPECT_TRUE(b.handle(InputEvent::character("c")));
+}
+
+TEST(ExpansionEngine, AgreesWithTheLinearWalkOnRandomInput) {
+    // The longest-first walk over every snippet is the reference behaviour.
+    std::mt19937 rng(7);
+    const std::string alphabet = "ab;c";
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Snippet> list;
+        const int count = 1 + static_cast<int>(rng() % 8);
+        for (int i = 0; i < count; ++i) {
+            std::string t;
+            const int len = static_cast<int>(rng() % 4);
+            for (int k = 0; k < len; ++k)
+                t += alphabet[rng() % alphabet.size()];
+            list.push_back({t, "r" + std::to_string(i), std::nullopt});
+        }
+        std::vector<std::pair<std::string, std::size_t>> sorted; // trigger, index
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!list[i].trigger.empty()) sorted.emplace_back(list[i].trigger, i);
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
+            return x.first.size() > y.first.size();
+        });
+        const std::size_t capacity = sorted.empty() ? 0 : sorted.front().first.size();
+
+        ExpansionEngine engine(list);
+        std::string buffer;
+        for (int step = 0; step < 60; ++step) {
+            const unsigned pick = rng() % 10;
+            std::optional<Match> got;
+            std::optional<std::size_t> want;
+            if (pick == 0) {
+                got = engine.handle(InputEvent::backspace());
+                if (!buffer.empty()) buffer.pop_back();
+            } else {
+                const char c = alphabet[rng() % alphabet.size()];
+                got = engine.handle(InputEvent::character(std::string(1, c)));
+                if (capacity > 0) {
+                    if (buffer.size() == capacity) buffer.erase(0, 1);
+                    buffer += c;
+                    for (const auto& [trigger, index] : sorted) {
+                        if (buffer.size() >= trigger.size() &&
+                            buffer.compare(buffer.size() - trigger.size(), trigger.size(),
+                                           trigger) == 0) {
+                            want = index;
+                            buffer.clear();
+                            break;
+                        }
+                    }
+                }
+            }
+            ASSERT_EQ(got.has_value(), want.has_value()) << "round " << round << " step " << step;
+            if (got) {
+                EXPECT_EQ(got->snippet(), list[*want]);
+                EXPECT_EQ(got->deleteCount, static_cast<std::int64_t>(list[*want].trigger.size()));
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace ExpanderCore
