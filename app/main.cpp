@@ -11,11 +11,12 @@ int main(int argc, char** argv) {
     setProcessArguments(argc, argv);
     std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "help") {
-        std::fputs("usage: vantrel [run|validate|check|init-config|help] [--config path]\n", stdout);
+        std::fputs("usage: vantrel [run|validate|check|init-config|help] [--config path]\n",
+                   stdout);
         return 0;
     }
-    std::string message = localized("[vantrel] This command is not available yet\n",
-                                    "[vantrel] 這個指令尚未提供\n");
+    std::string message =
+        localized("[vantrel] This command is not available yet\n", "[vantrel] 這個指令尚未提供\n");
     std::fputs(message.c_str(), stderr);
     return 1;
 }
