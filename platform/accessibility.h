@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/subscription.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Platform {
+
+// Role names in the seam's vocabulary; backends map their own roles onto them.
+namespace AccessibilityRole {
+inline constexpr const char* textField = "AXTextField";
+inline constexpr const char* textArea = "AXTextArea";
+inline constexpr const char* button = "AXButton";
+inline constexpr const char* list = "AXList";
+inline constexpr const char* secureTextFieldSubrole = "AXSecureTextField";
+} // namespace AccessibilityRole
+
+struct FocusedElement {
+    std::optional<std::string> role;    // absent when it cannot be read as text
+    std::optional<std::string> subrole; // likewise
+};
+
+// The accessibility interface of the desktop, callable from any thread. Requests to an
+// application that does not answer give up after the messaging timeout.
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+    // Applies to every later request of this process.
+    virtual void setMessagingTimeout(std::chrono::milliseconds timeout) = 0;
+    virtual std::optional<std::int32_t> focusedApplicationProcessID() = 0;
+    // Absent when nothing has focus or it cannot be read.
+    virtual std::optional<FocusedElement> focusedElement() = 0;
+    // Calls `handler` on the main loop each time the focused element of process `pid`
+    // changes. Absent when the process cannot be observed. Main loop thread only.
+    virtual std::optional<Subscription> observeFocusChanges(std::int32_t pid,
+                                                            std::function<void()> handler) = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/event.h"
+#include "platform/event_tap_handle.h"
+
+#include <functional>
+#include <memory>
+
+namespace Platform {
+
+// Creates listen-only taps on the user's session input. The callback runs on the main loop
+// with every event whose type bit is in the mask, and with an event of type
+// tapDisabledByTimeout or tapDisabledByUserInput when the system switches the tap off.
+// A tap never alters or delays what applications receive.
+class EventTaps {
+public:
+    using Callback = std::function<void(const Event&)>;
+
+    virtual ~EventTaps() = default;
+    // Null when the system refuses (for example without the input-monitoring permission).
+    // The new tap is enabled.
+    virtual std::unique_ptr<EventTapHandle> createListenOnlyTap(EventMask mask,
+                                                                Callback callback) = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Platform {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One pasteboard item: its representations, type → data.
+struct PasteboardItem {
+    std::vector<std::pair<std::string, Bytes>> representations;
+
+    bool operator==(const PasteboardItem&) const = default;
+};
+
+// The general pasteboard (the clipboard). Only ever used on the main loop's thread.
+class Pasteboard {
+public:
+    // The seam's name of UTF-8 plain text; backends map it to their own.
+    static constexpr std::string_view plainTextType = "text/plain;charset=utf-8";
+
+    virtual ~Pasteboard() = default;
+    // Grows with every change of ownership or contents, by anyone.
+    virtual std::int64_t changeCount() = 0;
+    virtual std::size_t itemCount() = 0;
+    virtual std::vector<std::string> types(std::size_t item) = 0;
+    // Absent when the data cannot be had (no such item or type, or its owner fails).
+    virtual std::optional<Bytes> data(std::size_t item, std::string_view type) = 0;
+    // Empties the pasteboard and takes ownership of it; returns the new change count.
+    virtual std::int64_t clearContents() = 0;
+    // Adds the items after a clearContents; false when nothing was written.
+    virtual bool writeItems(const std::vector<PasteboardItem>& items) = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace Platform {
+
+// The two privacy permissions the expander depends on.
+class Permissions {
+public:
+    virtual ~Permissions() = default;
+    // With `prompt`, also asks the system to prompt the user; the result is the state now.
+    virtual bool accessibilityGranted(bool prompt) = 0;
+    virtual bool inputMonitoringGranted() = 0;
+    virtual bool requestInputMonitoring() = 0;
+};
+
+} // namespace Platform

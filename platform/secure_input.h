@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Platform {
+
+// Whether some application has switched on secure keyboard entry, which withholds the
+// user's keys from event taps.
+class SecureInput {
+public:
+    virtual ~SecureInput() = default;
+    virtual bool isEnabled() = 0;
+};
+
+} // namespace Platform

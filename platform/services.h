@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/accessibility.h"
+#include "platform/clock.h"
+#include "platform/event_poster.h"
+#include "platform/event_taps.h"
+#include "platform/input_sources.h"
+#include "platform/main_loop.h"
+#include "platform/pasteboard.h"
+#include "platform/permissions.h"
+#include "platform/process.h"
+#include "platform/secure_input.h"
+#include "platform/workspace.h"
+
+namespace Platform {
+
+// One backend's services, handed to whoever wires the program together. The backend owns
+// them and outlives every user.
+struct Services {
+    MainLoop* mainLoop = nullptr;
+    Clock* clock = nullptr;
+    EventPoster* eventPoster = nullptr;
+    EventTaps* eventTaps = nullptr;
+    InputSources* inputSources = nullptr;
+    Pasteboard* pasteboard = nullptr;
+    Accessibility* accessibility = nullptr;
+    Workspace* workspace = nullptr;
+    Permissions* permissions = nullptr;
+    SecureInput* secureInput = nullptr;
+    Process* process = nullptr;
+};
+
+} // namespace Platform

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "platform/accessibility.h"
+#include "platform/event_poster.h"
+#include "platform/event_taps.h"
+#include "platform/input_sources.h"
+#include "platform/permissions.h"
+#include "platform/secure_input.h"
+#include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_main_loop.h"
+#include "platform/sim/sim_pasteboard.h"
+#include "platform/workspace.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace Platform {
+
+using SimWindowId = int;
+using SimElementId = int;
+
+struct SimElementSpec {
+    std::string role = AccessibilityRole::textField;
+    std::optional<std::string> subrole;
+    std::string text;
+};
+
+struct SimInputSource {
+    std::string id;
+    InputSourceType type = InputSourceType::keyboardLayout;
+    std::shared_ptr<const KeyboardLayout> layout; // the layout in use while it is selected
+};
+
+// An in-memory desktop: applications with windows and focusable elements, each element
+// holding the text typed or pasted into it; the input stream that delivers events to taps
+// and to the focused element; input sources; secure input; permissions. Thread-safe;
+// notifications and tap callbacks are queued on the main loop. It must outlive every
+// subscription and tap handle it gave out.
+class SimDesktop final : public EventPoster,
+                         public EventTaps,
+                         public InputSources,
+                         public Accessibility,
+                         public Workspace,
+                         public Permissions,
+                         public SecureInput {
+public:
+    // Starts with the input sources "US", "Dvorak", "Russian" (layouts) and "Pinyin" (an
+    // input method typing through the US layout), US selected, both permissions granted.
+    SimDesktop(SimMainLoop& loop, SimClock& clock, SimPasteboard& pasteboard);
+
+    // --- the world
+    void addApplication(std::int32_t pid, std::optional<std::string> bundleID);
+    void quitApplication(std::int32_t pid);
+    // An application that never answers accessibility requests.
+    void setApplicationResponsive(std::int32_t pid, bool responsive);
+    SimWindowId addWindow(std::int32_t pid);
+    SimElementId addElement(SimWindowId window, SimElementSpec spec);
+    // Makes the application frontmost and announces it.
+    void activate(std::int32_t pid);
+    void deactivateAll();
+    // Focuses the element inside its application (its window becomes the key window) and
+    // tells the application's focus observers.
+    void focus(SimElementId element);
+    std::optional<SimElementId> focusedElementId();
+    std::string text(SimElementId element);
+    void setText(SimElementId element, std::string text);
+    std::int32_t processOf(SimElementId element);
+
+    // --- the input stream
+    // What the keyboard or mouse produces (source user data 0).
+    void deliverHardwareEvent(const Event& event);
+    // Another program's synthetic event, as it posted it.
+    void deliverFromOtherProgram(const Event& event);
+    // Everything posted through EventPoster, in order.
+    std::vector<Event> postedEvents();
+    void clearPostedEvents();
+    // The system switches every enabled tap off for being slow.
+    void timeOutTaps();
+    std::size_t tapCount();
+
+    // --- keyboard
+    void addInputSource(SimInputSource source);
+    // Selects the source and announces the change. Unknown ids change nothing.
+    void selectInputSource(const std::string& id);
+    std::string selectedInputSourceID();
+
+    // --- system state
+    void setSecureInput(bool enabled);
+    void setAccessibilityTrusted(bool trusted);
+    void setInputMonitoringGranted(bool granted);
+    int accessibilityPrompts();
+    int inputMonitoringRequests();
+    std::chrono::milliseconds messagingTimeout();
+
+    // EventPoster
+    bool post(const Event& event) override;
+    // EventTaps
+    std::unique_ptr<EventTapHandle> createListenOnlyTap(EventMask mask, Callback callback) override;
+    // InputSources
+    std::shared_ptr<const KeyboardLayout> currentKeyboardLayout() override;
+    std::optional<InputSourceType> currentInputSourceType() override;
+    Subscription observeSelectionChanges(std::function<void()> handler) override;
+    // Accessibility
+    void setMessagingTimeout(std::chrono::milliseconds timeout) override;
+    std::optional<std::int32_t> focusedApplicationProcessID() override;
+    std::optional<FocusedElement> focusedElement() override;
+    std::optional<Subscription> observeFocusChanges(std::int32_t pid,
+                                                    std::function<void()> handler) override;
+    // Workspace
+    std::optional<RunningApplication> frontmostApplication() override;
+    Subscription observeActivations(
+        std::function<void(const std::optional<RunningApplication>&)> handler) override;
+    // Permissions
+    bool accessibilityGranted(bool prompt) override;
+    bool inputMonitoringGranted() override;
+    bool requestInputMonitoring() override;
+    // SecureInput
+    bool isEnabled() override;
+
+private:
+    friend class SimTapHandle;
+    struct Element {
+        SimWindowId window;
+        SimElementSpec spec;
+    };
+    struct Window {
+        std::int32_t pid;
+        std::optional<SimElementId> focusedElement;
+    };
+    struct App {
+        std::optional<std::string> bundleID;
+        bool responsive = true;
+        std::optional<SimWindowId> keyWindow;
+    };
+    struct Tap {
+        EventMask mask;
+        Callback callback;
+        bool enabled = true;
+    };
+    struct FocusObserver {
+        std::int32_t pid;
+        std::function<void()> handler;
+    };
+
+    void enterStream(const Event& event);
+    void applyToFocusedElement(const Event& event); // mutex held
+    bool isPasteKey(std::uint16_t keyCode) const;   // mutex held
+    std::optional<SimElementId> focusedElementLocked() const;
+    void notifyFocusObservers(std::int32_t pid); // mutex held
+    void setTapEnabled(std::uint64_t id, bool enabled);
+    bool isTapEnabled(std::uint64_t id);
+    void removeTap(std::uint64_t id);
+    void deliverToTap(std::uint64_t id, const Event& event);
+
+    SimMainLoop& loop_;
+    SimClock& clock_;
+    SimPasteboard& pasteboard_;
+    std::mutex mutex_;
+    std::map<std::int32_t, App> apps_;
+    std::map<SimWindowId, Window> windows_;
+    std::map<SimElementId, Element> elements_;
+    int nextWindow_ = 1;
+    int nextElement_ = 1;
+    std::optional<std::int32_t> frontmost_;
+    std::vector<SimInputSource> sources_;
+    std::size_t selectedSource_ = 0;
+    bool secureInput_ = false;
+    bool accessibilityTrusted_ = true;
+    bool inputMonitoringGranted_ = true;
+    int accessibilityPrompts_ = 0;
+    int inputMonitoringRequests_ = 0;
+    std::chrono::milliseconds messagingTimeout_{6000};
+    std::vector<Event> posted_;
+    std::uint64_t nextId_ = 1;
+    std::map<std::uint64_t, Tap> taps_;
+    std::map<std::uint64_t, std::function<void()>> sourceObservers_;
+    std::map<std::uint64_t, FocusObserver> focusObservers_;
+    std::map<std::uint64_t, std::function<void(const std::optional<RunningApplication>&)>>
+        activationObservers_;
+};
+
+} // namespace Platform

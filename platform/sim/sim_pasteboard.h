@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/main_loop.h"
+#include "platform/pasteboard.h"
+
+#include <mutex>
+#include <set>
+
+namespace Platform {
+
+// The simulated general pasteboard. The Pasteboard operations count every use off the main
+// thread, so tests can prove that nobody touches it from elsewhere; the operations below
+// them are the applications' side and the test's view, usable from any thread.
+class SimPasteboard final : public Pasteboard {
+public:
+    explicit SimPasteboard(const MainLoop& loop) : loop_(loop) {}
+
+    std::int64_t changeCount() override;
+    std::size_t itemCount() override;
+    std::vector<std::string> types(std::size_t item) override;
+    std::optional<Bytes> data(std::size_t item, std::string_view type) override;
+    std::int64_t clearContents() override;
+    bool writeItems(const std::vector<PasteboardItem>& items) override;
+
+    // An application copies: replaces the contents and bumps the change count.
+    void copy(std::vector<PasteboardItem> items);
+    void copyText(std::string_view text);
+    std::vector<PasteboardItem> contents() const;
+    std::int64_t currentChangeCount() const;
+    // Plain text of the first item that has some, as a paste would insert it.
+    std::optional<std::string> plainText() const;
+    // Data of this type is announced but never delivered (an owner that fails).
+    void setUndeliverableType(std::string type);
+    void setWritesFail(bool fail);
+    std::size_t offMainThreadAccesses() const;
+
+private:
+    void noteAccess();
+
+    const MainLoop& loop_;
+    mutable std::mutex mutex_;
+    std::vector<PasteboardItem> items_;
+    std::int64_t changeCount_ = 0;
+    std::set<std::string, std::less<>> undeliverable_;
+    bool writesFail_ = false;
+    std::size_t offMainThreadAccesses_ = 0;
+};
+
+Bytes bytesOf(std::string_view text);
+
+} // namespace Platform

@@ -1,0 +1,24 @@
+#include "platform/sim/sim_platform.h"
+
+namespace Platform {
+
+SimPlatform::SimPlatform()
+    : loop(clock), pasteboard(loop), desktop(loop, clock, pasteboard), user(desktop, pasteboard) {}
+
+Services SimPlatform::services() {
+    Services s;
+    s.mainLoop = &loop;
+    s.clock = &clock;
+    s.eventPoster = &desktop;
+    s.eventTaps = &desktop;
+    s.inputSources = &desktop;
+    s.pasteboard = &pasteboard;
+    s.accessibility = &desktop;
+    s.workspace = &desktop;
+    s.permissions = &desktop;
+    s.secureInput = &desktop;
+    s.process = &process;
+    return s;
+}
+
+} // namespace Platform

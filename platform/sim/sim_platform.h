@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/services.h"
+#include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_main_loop.h"
+#include "platform/sim/sim_pasteboard.h"
+#include "platform/sim/sim_process.h"
+#include "platform/sim/sim_user.h"
+
+namespace Platform {
+
+// The whole simulated desktop, built on the thread that will be its main thread.
+class SimPlatform {
+public:
+    SimPlatform();
+
+    SimClock clock;
+    SimMainLoop loop;
+    SimPasteboard pasteboard;
+    SimDesktop desktop;
+    SimProcess process;
+    SimUser user;
+
+    Services services();
+};
+
+} // namespace Platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/subscription.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Platform {
+
+struct RunningApplication {
+    std::int32_t processID = 0;
+    std::optional<std::string> bundleID; // the application's identifier, when it has one
+
+    bool operator==(const RunningApplication&) const = default;
+};
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    // `handler` runs on the main loop each time an application becomes active, with that
+    // application (absent when the system does not say which).
+    virtual Subscription
+    observeActivations(std::function<void(const std::optional<RunningApplication>&)> handler) = 0;
+};
+
+} // namespace Platform
