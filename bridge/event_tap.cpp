@@ -1,0 +1,39 @@
+#include "bridge/event_tap.h"
+
+#include "bridge/event_classifier.h"
+#include "bridge/synthetic_events.h"
+
+namespace MacBridge {
+
+bool EventTap::start() {
+    if (tap_) return true;
+    // The handle dies with the tap, and with it every later call of this handler.
+    tap_ = taps_.createListenOnlyTap(eventMask, [this](const Platform::Event& e) { handle(e); });
+    return tap_ != nullptr;
+}
+
+void EventTap::stop() {
+    if (!tap_) return;
+    tap_->setEnabled(false);
+    tap_.reset();
+}
+
+void EventTap::handle(const Platform::Event& event) {
+    using Platform::EventType;
+    if (event.type() == EventType::tapDisabledByTimeout ||
+        event.type() == EventType::tapDisabledByUserInput) {
+        if (tap_) tap_->setEnabled(true);
+        // Whatever was typed while we were deaf is unknown.
+        if (onEvent) onEvent(ExpanderCore::InputEvent::reset());
+        return;
+    }
+    if (SyntheticEvents::isSynthetic(event)) return;
+    auto input =
+        EventClassifier::classify(event.type(), event.flags(), event.keyCode(),
+                                  [this](std::uint16_t keyCode, Platform::EventFlags flags) {
+                                      return translator_.character(keyCode, flags);
+                                  });
+    if (input && onEvent) onEvent(*input);
+}
+
+} // namespace MacBridge

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "bridge/key_translator.h"
+#include "core/engine/input_event.h"
+#include "platform/event_taps.h"
+
+#include <functional>
+#include <memory>
+
+namespace MacBridge {
+
+// Listens to the user's keyboard and mouse and reports what the engine must know. Never
+// alters what applications receive. Main loop thread only.
+class EventTap {
+public:
+    // Key down, flags changed, left, right and other mouse down.
+    static constexpr Platform::EventMask eventMask = 0x200140A;
+
+    // `translator` must outlive the tap.
+    EventTap(Platform::EventTaps& taps, const KeyTranslator& translator)
+        : taps_(taps), translator_(translator) {}
+    EventTap(const EventTap&) = delete;
+    EventTap& operator=(const EventTap&) = delete;
+
+    // True when the tap exists afterwards; a second call keeps the first tap.
+    bool start();
+    void stop();
+    bool isRunning() const { return tap_ != nullptr; }
+
+    std::function<void(const ExpanderCore::InputEvent&)> onEvent;
+
+private:
+    void handle(const Platform::Event& event);
+
+    Platform::EventTaps& taps_;
+    const KeyTranslator& translator_;
+    std::unique_ptr<Platform::EventTapHandle> tap_;
+};
+
+} // namespace MacBridge

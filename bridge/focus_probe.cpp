@@ -1,0 +1,21 @@
+#include "bridge/focus_probe.h"
+
+namespace MacBridge::FocusProbe {
+
+ExpanderCore::FocusSnapshot snapshot(Platform::Accessibility& accessibility,
+                                     Platform::SecureInput& secureInput) {
+    ExpanderCore::FocusSnapshot result;
+    accessibility.setMessagingTimeout(messagingTimeout);
+    // The process comes from the focused application, not from the focused element.
+    result.processID = accessibility.focusedApplicationProcessID();
+    auto element = accessibility.focusedElement();
+    result.secureInput = secureInput.isEnabled();
+    if (element) {
+        result.secureTextFieldFocused =
+            element->subrole == Platform::AccessibilityRole::secureTextFieldSubrole;
+        result.focusedRole = element->role;
+    }
+    return result;
+}
+
+} // namespace MacBridge::FocusProbe

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/engine/focus_snapshot.h"
+#include "platform/accessibility.h"
+#include "platform/secure_input.h"
+
+#include <chrono>
+
+namespace MacBridge::FocusProbe {
+
+// No accessibility request waits longer than this for an application that does not answer.
+inline constexpr std::chrono::milliseconds messagingTimeout{200};
+
+// Where the keyboard focus is now. Never fails: what cannot be read is absent or false.
+// Any thread.
+ExpanderCore::FocusSnapshot snapshot(Platform::Accessibility& accessibility,
+                                     Platform::SecureInput& secureInput);
+
+} // namespace MacBridge::FocusProbe

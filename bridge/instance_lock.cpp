@@ -1,0 +1,52 @@
+#include "bridge/instance_lock.h"
+
+#include "core/text/language.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace MacBridge {
+
+namespace {
+
+const char* usableDirectory(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/' ? value : nullptr;
+}
+
+} // namespace
+
+std::string InstanceLock::defaultPath() {
+    const char* directory = usableDirectory("XDG_RUNTIME_DIR");
+    if (!directory) directory = usableDirectory("TMPDIR");
+    std::string path = directory ? directory : "/tmp";
+    if (path.back() != '/') path += '/';
+    return path + fileName;
+}
+
+std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& path) {
+    // Never follow a link planted at the lock's name in a shared directory.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        const std::string reason = std::strerror(errno);
+        throw InstanceLockError(
+            ExpanderCore::localized("Cannot open lock file " + path + ": " + reason,
+                                    "無法開啟鎖定檔 " + path + "：" + reason));
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+}
+
+InstanceLock::~InstanceLock() {
+    ::flock(descriptor_, LOCK_UN);
+    ::close(descriptor_);
+}
+
+} // namespace MacBridge

@@ -1,0 +1,11 @@
+#include "bridge/keys_injector.h"
+
+#include "bridge/synthetic_events.h"
+
+namespace MacBridge::KeysInjector {
+
+void inject(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text) {
+    SyntheticEvents::typeText(poster, clock, text);
+}
+
+} // namespace MacBridge::KeysInjector

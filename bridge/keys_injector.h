@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/event_poster.h"
+
+#include <string_view>
+
+namespace MacBridge::KeysInjector {
+
+// Types `text` as tagged key presses, one per character, 2 ms apart.
+void inject(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text);
+
+} // namespace MacBridge::KeysInjector

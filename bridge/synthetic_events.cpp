@@ -1,0 +1,83 @@
+#include "bridge/synthetic_events.h"
+
+#include "core/text/grapheme.h"
+#include "platform/utf16.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <random>
+#include <sys/random.h>
+
+namespace MacBridge::SyntheticEvents {
+
+namespace {
+
+std::uint64_t secureRandom64() {
+    std::uint64_t value = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&value);
+    std::size_t got = 0;
+    while (got < sizeof value) {
+        ssize_t n = getrandom(bytes + got, sizeof value - got, 0);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            // No getrandom (very old kernel): the library's device-backed generator.
+            std::random_device device;
+            return (std::uint64_t{device()} << 32) | device();
+        }
+    }
+    return value;
+}
+
+std::int64_t drawTag() {
+    for (;;) {
+        auto tag = static_cast<std::int64_t>(secureRandom64() & 0x7FFFFFFFFFFFFFFFull);
+        if (tag != 0) return tag; // 0 is what untagged events carry
+    }
+}
+
+void postTagged(Platform::EventPoster& poster, Platform::Event event) {
+    event.setIntegerField(Platform::EventField::eventSourceUserData, magicTag());
+    poster.post(event); // a refused event is skipped, like one that cannot be created
+}
+
+void postKey(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode,
+             Platform::EventFlags flags) {
+    postTagged(poster, Platform::Event::keyboard(keyCode, true, flags));
+    postTagged(poster, Platform::Event::keyboard(keyCode, false, flags));
+    clock.sleepFor(keyPressPause);
+}
+
+} // namespace
+
+std::int64_t magicTag() {
+    static const std::int64_t tag = drawTag();
+    return tag;
+}
+
+bool isSynthetic(const Platform::Event& event) {
+    return event.integerField(Platform::EventField::eventSourceUserData) == magicTag();
+}
+
+void postBackspaces(Platform::EventPoster& poster, Platform::Clock& clock, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i)
+        postKey(poster, clock, backspaceKeyCode, Platform::EventFlag::none);
+}
+
+void typeText(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text) {
+    for (auto character : ExpanderCore::splitGraphemes(text)) {
+        auto units = Platform::toUtf16(character);
+        for (bool down : {true, false}) {
+            auto event = Platform::Event::keyboard(0, down, Platform::EventFlag::none);
+            event.setUnicodeString(units);
+            postTagged(poster, std::move(event));
+        }
+        clock.sleepFor(keyPressPause);
+    }
+}
+
+void postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode) {
+    postKey(poster, clock, keyCode, Platform::EventFlag::command);
+}
+
+} // namespace MacBridge::SyntheticEvents

@@ -1,0 +1,33 @@
+#pragma once
+// The events this program types. Each carries the run's tag in its source user data, so
+// that our own tap recognises and ignores them.
+
+#include "platform/clock.h"
+#include "platform/event.h"
+#include "platform/event_poster.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+namespace MacBridge::SyntheticEvents {
+
+inline constexpr std::uint16_t backspaceKeyCode = 51;
+// The pause after every key press: the only pacing, so that applications keep up.
+inline constexpr std::chrono::microseconds keyPressPause{2000};
+
+// A random value in 1...INT64_MAX, drawn once per run from the system's secure generator.
+std::int64_t magicTag();
+
+bool isSynthetic(const Platform::Event& event);
+
+// `count` plain Backspace presses; nothing (not even a pause) when `count` < 1.
+void postBackspaces(Platform::EventPoster& poster, Platform::Clock& clock, std::int64_t count);
+
+// One key press per character, the character carried as the event's Unicode string.
+void typeText(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text);
+
+// Command plus the given key.
+void postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode);
+
+} // namespace MacBridge::SyntheticEvents
