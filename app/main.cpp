@@ -1,22 +1,79 @@
+#include "app/command_line.h"
+#include "app/commands.h"
+#include "app/config_store.h"
+#include "app/log.h"
+#include "app/usage_text.h"
 #include "core/text/language.h"
 #include "core/text/preferred_languages.h"
 
-#include <cstdio>
-#include <string>
-#include <string_view>
+#ifdef VANTREL_HAS_X11
+#include "platform/x11/x11_permissions.h"
+#include "platform/x11/x11_secure_input.h"
+#endif
 
-using namespace ExpanderCore;
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vantrel;
+using ExpanderCore::localized;
+
+namespace {
+
+#ifndef VANTREL_HAS_X11
+// Without a desktop backend nothing can be posted or heard.
+class NoPermissions final : public Platform::Permissions {
+public:
+    bool accessibilityGranted(bool) override { return false; }
+    bool inputMonitoringGranted() override { return false; }
+    bool requestInputMonitoring() override { return false; }
+};
+
+class NoSecureInput final : public Platform::SecureInput {
+public:
+    bool isEnabled() override { return false; }
+};
+#endif
+
+int runCheckOnThisDesktop(const ConfigStore& store) {
+#ifdef VANTREL_HAS_X11
+    Platform::X11Permissions permissions;
+    Platform::X11SecureInput secureInput;
+#else
+    NoPermissions permissions;
+    NoSecureInput secureInput;
+#endif
+    return runCheck(store, permissions, secureInput);
+}
+
+int runMode(const ConfigStore&) {
+    log(localized("Run mode is not available yet in this build; use validate, check or init-config",
+                  "這個版本還不能常駐執行；請使用 validate、check 或 init-config"));
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    setProcessArguments(argc, argv);
-    std::string_view command = argc > 1 ? argv[1] : "";
-    if (command == "help") {
-        std::fputs("usage: vantrel [run|validate|check|init-config|help] [--config path]\n",
-                   stdout);
-        return 0;
+    ExpanderCore::setProcessArguments(argc, argv);
+    const std::string usage = usageText();
+
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    auto parsed = parseArguments(std::move(arguments));
+    if (auto* error = std::get_if<ArgumentError>(&parsed)) {
+        log(error->message);
+        return 1;
     }
-    std::string message =
-        localized("[vantrel] This command is not available yet\n", "[vantrel] 這個指令尚未提供\n");
-    std::fputs(message.c_str(), stderr);
+    const Invocation& invocation = std::get<Invocation>(parsed);
+    const ConfigStore store(invocation.configURL);
+    const std::string& command = invocation.command;
+
+    if (command == "help" || command == "-h" || command == "--help") return runHelp();
+    if (command == "init-config") return runInitConfig(store);
+    if (command == "validate") return runValidate(store);
+    if (command == "check") return runCheckOnThisDesktop(store);
+    if (command == "run") return runMode(store);
+    log(localized("Unknown command \"" + command + "\".\n\n" + usage,
+                  "不認得的指令「" + command + "」。\n\n" + usage));
     return 1;
 }

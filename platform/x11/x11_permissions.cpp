@@ -15,10 +15,16 @@ bool x11DisplayHasExtension(const char* extension) {
     return present;
 }
 
-bool X11Permissions::accessibilityGranted(bool) { return x11DisplayHasExtension("XTEST"); }
+bool X11Permissions::accessibilityGranted(bool) {
+    return x11DisplayHasExtension("XTEST");
+}
 
-bool X11Permissions::inputMonitoringGranted() { return x11DisplayHasExtension("RECORD"); }
+bool X11Permissions::inputMonitoringGranted() {
+    return x11DisplayHasExtension("RECORD");
+}
 
-bool X11Permissions::requestInputMonitoring() { return inputMonitoringGranted(); }
+bool X11Permissions::requestInputMonitoring() {
+    return inputMonitoringGranted();
+}
 
 } // namespace Platform

@@ -1,0 +1,105 @@
+#include "app/commands.h"
+
+#include "app/log.h"
+#include "app/output.h"
+#include "app/usage_text.h"
+#include "bridge/permissions.h"
+#include "bridge/secure_input.h"
+#include "core/config/config_error.h"
+#include "core/engine/injection_planner.h"
+#include "core/engine/variable_renderer.h"
+#include "core/text/grapheme.h"
+#include "core/text/language.h"
+
+#include <chrono>
+#include <string>
+
+namespace Vantrel {
+
+using namespace ExpanderCore;
+
+int runHelp() {
+    printLine(usageText());
+    return 0;
+}
+
+int runInitConfig(const ConfigStore& store) {
+    try {
+        const std::string path = store.displayPath();
+        if (store.createDefaultIfMissing())
+            printLine(localized("Created " + path, "已建立 " + path));
+        else
+            printLine(
+                localized(path + " already exists; left unchanged", path + " 已存在，未變更"));
+        return 0;
+    } catch (const std::exception& e) {
+        log(e.what());
+        return 1;
+    }
+}
+
+int runValidate(const ConfigStore& store) {
+    Config config;
+    try {
+        config = store.load();
+    } catch (const std::exception& e) {
+        log(e.what());
+        return 1;
+    }
+    const std::string path = store.displayPath();
+    printLine(localized("Config file " + path + " is valid", "設定檔 " + path + " 正確"));
+    const std::string s = std::to_string(config.snippets.size());
+    const std::string b = std::to_string(config.blacklist.size());
+    const std::string o = std::to_string(config.overrides.size());
+    printLine(localized(s + " snippets, " + b + " blacklisted apps, " + o + " app overrides",
+                        "片段 " + s + " 則、黑名單 " + b + " 筆、App 覆寫 " + o + " 筆"));
+
+    // One instant, zone and locale for the whole listing.
+    const auto now = std::chrono::system_clock::now();
+    const std::string timeZone = VariableRenderer::currentTimeZone();
+    const std::string locale = VariableRenderer::currentLocale();
+    for (const Snippet& snippet : config.snippets) {
+        const std::string text = VariableRenderer::render(snippet.replace, now, timeZone, locale);
+        const InjectionMode mode =
+            InjectionPlanner::mode(text, snippet.mode.value_or(config.settings.defaultMode),
+                                   config.settings.keysMaxLength);
+        const std::string n = std::to_string(graphemeCount(text));
+        const std::string m(rawValue(mode));
+        printLine(localized("  " + snippet.trigger + "  →  " + m + ", " + n + " characters",
+                            "  " + snippet.trigger + "  →  " + m + "，" + n + " 字"));
+    }
+    for (const std::string& warning : config.warnings)
+        printLine(localized("Warning: " + warning, "警告：" + warning));
+    return 0;
+}
+
+int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
+             Platform::SecureInput& secureInput) {
+    const bool accessibility = MacBridge::Permissions::accessibilityGranted(permissions, false);
+    const bool inputMonitoring = MacBridge::Permissions::inputMonitoringGranted(permissions);
+    const auto mark = [](bool ok) { return std::string(ok ? "✓ " : "✗ "); };
+
+    printLine(mark(accessibility) + localized("Accessibility", "輔助使用（Accessibility）"));
+    printLine(mark(inputMonitoring) +
+              localized("Input Monitoring", "輸入監控（Input Monitoring）"));
+    if (MacBridge::SecureInput::isEnabled(secureInput))
+        printLine("✗ " + localized("Secure Input is on; the event tap is blocked by the system",
+                                   "安全輸入（Secure Input）開啟中，Event Tap 會被系統遮蔽"));
+    else
+        printLine("✓ " + localized("Secure Input is off", "安全輸入（Secure Input）未開啟"));
+    try {
+        const Config config = store.load();
+        const std::string path = store.displayPath();
+        const std::string s = std::to_string(config.snippets.size());
+        printLine(localized("✓ Config file " + path + ": " + s + " snippets",
+                            "✓ 設定檔 " + path + "：" + s + " 則片段"));
+    } catch (const std::exception& e) {
+        printLine(localized(std::string("✗ Config file: ") + e.what(),
+                            std::string("✗ 設定檔：") + e.what()));
+    }
+    if (accessibility && inputMonitoring) return 0;
+    printLine("\n" + permissionsGuidance());
+    return 1;
+}
+
+} // namespace Vantrel

@@ -1,0 +1,106 @@
+#include "tests/app/app_test_env.h"
+
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace VantrelTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGuidanceEnglish =
+    "Two permissions are required. Enable them in System Settings → Privacy & Security:\n"
+    "  1. Accessibility: to send the backspace and paste keystrokes\n"
+    "  2. Input Monitoring: to detect triggers\n"
+    "If a permission still shows as missing after granting it, quit and reopen the app.\n"
+    "If permissions stop working after a rebuild, sign with a fixed certificate (see README),\n"
+    "or remove the app from the list and add it again.\n";
+
+const std::string kGuidanceChinese =
+    "需要兩項權限才能運作，請到「系統設定 → 隱私權與安全性」開啟：\n"
+    "  1. 輔助使用（Accessibility）：用來送出回刪與貼上按鍵\n"
+    "  2. 輸入監控（Input Monitoring）：用來偵測觸發詞\n"
+    "授權後若仍顯示缺少權限，請結束並重新開啟本程式。\n"
+    "重新編譯後權限失效時，用固定憑證簽章（見 README），或在清單中移除本程式後重新加入。\n";
+
+void writeConfig(const TempHome& home, const std::string& text) {
+    const fs::path dir = home.path() / ".config" / "vantrel";
+    fs::create_directories(dir);
+    ::chmod(dir.c_str(), 0700);
+    writeFile(dir / "config.yaml", text);
+}
+
+TEST(Check, WithoutADisplayBothPermissionsAreMissing) {
+    TempHome home;
+    writeConfig(home, "snippets:\n  - trigger: a;\n    replace: b\n");
+    ProcessResult en = runVantrel({"check"}, userEnvironment(home), "/");
+    EXPECT_EQ(en.out, "✗ Accessibility\n✗ Input Monitoring\n✓ Secure Input is off\n"
+                      "✓ Config file ~/.config/vantrel/config.yaml: 1 snippets\n\n" +
+                          kGuidanceEnglish);
+    EXPECT_EQ(en.err, "");
+    EXPECT_EQ(en.status, 1);
+
+    writeConfig(home, "snippets: 3\n");
+    ProcessResult zh = runVantrel({"check"}, userEnvironment(home, "zh_TW"), "/");
+    const std::string head = "✗ 輔助使用（Accessibility）\n✗ 輸入監控（Input Monitoring）\n"
+                             "✓ 安全輸入（Secure Input）未開啟\n✗ 設定檔：";
+    EXPECT_EQ(zh.out.substr(0, head.size()), head);
+    EXPECT_EQ(zh.out.substr(zh.out.size() - kGuidanceChinese.size() - 1), "\n" + kGuidanceChinese);
+    EXPECT_EQ(zh.status, 1);
+}
+
+// A private X server with XTEST and RECORD: both permissions are there.
+class XvfbServer {
+public:
+    XvfbServer() {
+        if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
+        for (int n = 90 + ::getpid() % 50; n < 200 && pid_ == 0; ++n) {
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (::access(lock.c_str(), F_OK) == 0) continue;
+            display_ = ":" + std::to_string(n);
+            pid_ = ::fork();
+            if (pid_ == 0) {
+                ::execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-nolisten", "tcp", nullptr);
+                ::_exit(127);
+            }
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            for (int i = 0; i < 100 && ::access(socket.c_str(), F_OK) != 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~XvfbServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() const { return pid_ > 0; }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+TEST(Check, WithBothPermissionsABrokenConfigStillPasses) {
+    XvfbServer x;
+    if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
+    TempHome home;
+    writeConfig(home, "snippets: 3\n");
+    auto env = userEnvironment(home);
+    env["DISPLAY"] = x.display();
+    ProcessResult r = runVantrel({"check"}, env, "/");
+    EXPECT_EQ(r.out.substr(0, r.out.find("✗ Config file: ")),
+              "✓ Accessibility\n✓ Input Monitoring\n✓ Secure Input is off\n");
+    EXPECT_NE(r.out.find("✗ Config file: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Two permissions"), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
+} // namespace VantrelTest
