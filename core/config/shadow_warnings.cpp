@@ -4,6 +4,7 @@
 #include "core/text/language.h"
 #include "core/text/normalization.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ExpanderCore {
@@ -68,6 +69,14 @@ public:
             const std::string& key = keys[i];
             if (key.size() >= hasLength_.size()) hasLength_.resize(key.size() + 1, false);
             hasLength_[key.size()] = true;
+            std::uint64_t f = fingerprint(key);
+            setBit(firstBit(f));
+            setBit(secondBit(f));
+            std::uint64_t tail = 0;
+            for (std::size_t m = 1; m <= std::min(key.size(), suffixReachLimit); ++m) {
+                tail = extendTail(tail, key[key.size() - m]);
+                setTailBit(tailBit(m, tail));
+            }
             std::uint64_t h = hashOf(key);
             std::size_t at = slotFor(h);
             while (slots_[at].index != empty)
@@ -76,8 +85,28 @@ public:
         }
     }
 
-    bool hasLength(std::size_t length) const {
-        return length < hasLength_.size() && hasLength_[length];
+    // How far back from `end` the text can still be the end of some key: the greatest m up to
+    // suffixReachLimit such that the m bytes before `end` end some key (as far as the filter
+    // can tell). A candidate ending at `end` longer than m bytes is then no key, unless m is
+    // the limit itself.
+    std::size_t suffixReach(std::string_view text, std::size_t end) const {
+        std::uint64_t tail = 0;
+        std::size_t m = 0;
+        while (m < suffixReachLimit && m < end) {
+            tail = extendTail(tail, text[end - m - 1]);
+            if (!tailBitSet(tailBit(m + 1, tail))) break;
+            ++m;
+        }
+        return m;
+    }
+
+    static constexpr std::size_t suffixReachLimit = 8;
+
+    // A cheap first test on length and three bytes; most candidates stop here.
+    bool mayContain(std::string_view text) const {
+        if (text.size() >= hasLength_.size() || !hasLength_[text.size()]) return false;
+        std::uint64_t f = fingerprint(text);
+        return bitSet(firstBit(f)) && bitSet(secondBit(f));
     }
 
     bool contains(std::uint64_t hash, std::string_view text) const {
@@ -97,6 +126,38 @@ private:
         std::uint64_t hash = 0;
         std::uint32_t index = empty;
     };
+    // Two bits per key in a table small enough to stay in the first-level cache.
+    static constexpr int filterBits = 18;
+    static std::uint64_t fingerprint(std::string_view text) {
+        auto byte = [&](std::size_t i) {
+            return static_cast<std::uint64_t>(static_cast<unsigned char>(text[i]));
+        };
+        std::uint64_t f = text.size() * 0x9E3779B97F4A7C15ull;
+        if (!text.empty())
+            f ^= (byte(0) | byte(text.size() > 1 ? 1 : 0) << 8 | byte(text.size() - 1) << 16) *
+                 0xC2B2AE3D27D4EB4Full;
+        return f;
+    }
+    static std::size_t firstBit(std::uint64_t f) {
+        return static_cast<std::size_t>((f * 0x165667B19E3779F9ull) >> (64 - filterBits));
+    }
+    static std::size_t secondBit(std::uint64_t f) {
+        return static_cast<std::size_t>((f * 0xD6E8FEB86659FD93ull) >> (64 - filterBits));
+    }
+    static constexpr int tailBits = 21;
+    static std::uint64_t extendTail(std::uint64_t tail, char c) {
+        return (tail + static_cast<unsigned char>(c) + 1) * 0x9E3779B97F4A7C15ull;
+    }
+    static std::size_t tailBit(std::size_t m, std::uint64_t tail) {
+        return static_cast<std::size_t>(
+            ((tail ^ (m * 0xC2B2AE3D27D4EB4Full)) * 0x165667B19E3779F9ull) >> (64 - tailBits));
+    }
+    bool tailBitSet(std::size_t bit) const { return (tails_[bit / 64] >> (bit % 64)) & 1; }
+    void setTailBit(std::size_t bit) { tails_[bit / 64] |= std::uint64_t{1} << (bit % 64); }
+
+    bool bitSet(std::size_t bit) const { return (filter_[bit / 64] >> (bit % 64)) & 1; }
+    void setBit(std::size_t bit) { filter_[bit / 64] |= std::uint64_t{1} << (bit % 64); }
+
     std::size_t slotFor(std::uint64_t hash) const {
         return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 17) & mask_;
     }
@@ -104,6 +165,8 @@ private:
     const std::vector<std::string>& keys_;
     std::vector<Slot> slots_;
     std::vector<bool> hasLength_;
+    std::vector<std::uint64_t> tails_ = std::vector<std::uint64_t>((1u << tailBits) / 64, 0);
+    std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>((1u << filterBits) / 64, 0);
     std::size_t mask_ = 0;
 };
 
@@ -125,7 +188,7 @@ std::optional<std::string_view> slowSearch(std::string_view trigger,
         for (std::size_t j = 0; j < k; ++j) {
             std::string_view candidate = trigger.substr(bounds[j], bounds[k] - bounds[j]);
             std::string normal = toNFC(candidate);
-            if (index.hasLength(normal.size()) && index.contains(hashOf(normal), normal))
+            if (index.mayContain(normal) && index.contains(hashOf(normal), normal))
                 return candidate;
         }
     return std::nullopt;
@@ -163,14 +226,20 @@ std::vector<std::string> Config::shadowWarnings(const std::vector<std::string>& 
         hashes.assign(form);
         bool found = false;
         // Earliest end first, then longest: the trigger the engine would fire first.
-        for (std::size_t k = 1; k < n && !found; ++k)
-            for (std::size_t j = 0; j < k; ++j) {
+        for (std::size_t k = 1; k < n && !found; ++k) {
+            std::size_t end = bounds[k];
+            std::size_t reach = index.suffixReach(form, end);
+            if (reach == 0) continue;
+            std::size_t first = 0;
+            if (reach < TriggerIndex::suffixReachLimit)
+                first = static_cast<std::size_t>(
+                    std::lower_bound(bounds.begin(), bounds.begin() + k, end - reach) -
+                    bounds.begin());
+            for (std::size_t j = first; j < k; ++j) {
                 std::size_t begin = bounds[j];
-                std::size_t end = bounds[k];
-                if (!index.hasLength(end - begin)) continue;
-                if (!index.contains(hashes.of(begin, end),
-                                    std::string_view(form).substr(begin, end - begin)))
-                    continue;
+                std::string_view candidate = std::string_view(form).substr(begin, end - begin);
+                if (!index.mayContain(candidate)) continue;
+                if (!index.contains(hashes.of(begin, end), candidate)) continue;
                 std::size_t shownBegin = (*shown)[j];
                 std::size_t shownEnd = (*shown)[k];
                 warnings.push_back(warning(
@@ -178,6 +247,7 @@ std::vector<std::string> Config::shadowWarnings(const std::vector<std::string>& 
                 found = true;
                 break;
             }
+        }
     }
     return warnings;
 }
