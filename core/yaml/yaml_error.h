@@ -10,8 +10,7 @@ namespace ExpanderCore {
 // user's language. Thrown by MiniYAML::parse.
 class YAMLError : public std::exception {
 public:
-    YAMLError(std::int64_t line, std::string message)
-        : line_(line), message_(std::move(message)) {}
+    YAMLError(std::int64_t line, std::string message) : line_(line), message_(std::move(message)) {}
 
     std::int64_t line() const { return line_; }
     const std::string& message() const { return message_; }

@@ -24,13 +24,13 @@ public:
         bool operator==(const Null&) const = default;
     };
 
-    YAMLValue() : node_(Null{}) {}
-    static YAMLValue scalar(std::string text, bool quoted) {
-        return YAMLValue(Scalar{std::move(text), quoted});
-    }
-    static YAMLValue sequence(Sequence items) { return YAMLValue(std::move(items)); }
-    static YAMLValue mapping(Mapping entries) { return YAMLValue(std::move(entries)); }
-    static YAMLValue null() { return YAMLValue(); }
+    // Defined below YAMLEntry: building the variant needs every alternative complete (clang
+    // checks this eagerly).
+    YAMLValue();
+    static YAMLValue scalar(std::string text, bool quoted);
+    static YAMLValue sequence(Sequence items);
+    static YAMLValue mapping(Mapping entries);
+    static YAMLValue null();
 
     bool isScalar() const { return std::holds_alternative<Scalar>(node_); }
     bool isSequence() const { return std::holds_alternative<Sequence>(node_); }
@@ -52,9 +52,9 @@ public:
     bool operator==(const YAMLValue& other) const;
 
 private:
-    explicit YAMLValue(Scalar s) : node_(std::move(s)) {}
-    explicit YAMLValue(Sequence s) : node_(std::move(s)) {}
-    explicit YAMLValue(Mapping m) : node_(std::move(m)) {}
+    explicit YAMLValue(Scalar s);
+    explicit YAMLValue(Sequence s);
+    explicit YAMLValue(Mapping m);
     std::variant<Null, Scalar, Sequence, Mapping> node_;
 };
 
@@ -64,6 +64,23 @@ struct YAMLEntry {
     bool operator==(const YAMLEntry&) const = default;
 };
 
+inline YAMLValue::YAMLValue() : node_(Null{}) {}
+inline YAMLValue::YAMLValue(Scalar s) : node_(std::move(s)) {}
+inline YAMLValue::YAMLValue(Sequence s) : node_(std::move(s)) {}
+inline YAMLValue::YAMLValue(Mapping m) : node_(std::move(m)) {}
+inline YAMLValue YAMLValue::scalar(std::string text, bool quoted) {
+    return YAMLValue(Scalar{std::move(text), quoted});
+}
+inline YAMLValue YAMLValue::sequence(Sequence items) {
+    return YAMLValue(std::move(items));
+}
+inline YAMLValue YAMLValue::mapping(Mapping entries) {
+    return YAMLValue(std::move(entries));
+}
+inline YAMLValue YAMLValue::null() {
+    return YAMLValue();
+}
+
 inline const YAMLValue* YAMLValue::operator[](std::string_view key) const {
     const Mapping* m = entries();
     if (m == nullptr) return nullptr;
@@ -72,6 +89,8 @@ inline const YAMLValue* YAMLValue::operator[](std::string_view key) const {
     return nullptr;
 }
 
-inline bool YAMLValue::operator==(const YAMLValue& other) const { return node_ == other.node_; }
+inline bool YAMLValue::operator==(const YAMLValue& other) const {
+    return node_ == other.node_;
+}
 
 } // namespace ExpanderCore

@@ -1,0 +1,12 @@
+#include "core/yaml/mini_yaml.h"
+
+#include "core/yaml/parser.h"
+
+namespace ExpanderCore::MiniYAML {
+
+YAMLValue parse(std::string_view text) {
+    Parser parser(text);
+    return parser.parseDocument();
+}
+
+} // namespace ExpanderCore::MiniYAML
