@@ -154,6 +154,11 @@ void SimMainLoop::runWhile(const std::function<void()>& work) {
     if (failure) std::rethrow_exception(failure);
 }
 
+bool SimMainLoop::hasPendingTerminate() const {
+    std::lock_guard lock(mutex_);
+    return terminateRequested_;
+}
+
 void SimMainLoop::shutdown() {
     std::lock_guard lock(mutex_);
     shutDown_ = true;

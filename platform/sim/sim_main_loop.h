@@ -35,6 +35,8 @@ public:
     // Runs `work` on a new thread while this thread runs the loop; returns when `work` has
     // finished and the loop is idle. An exception thrown by `work` is rethrown here.
     void runWhile(const std::function<void()>& work);
+    // Whether terminate() was asked for and run() has not yet returned for it.
+    bool hasPendingTerminate() const;
     // After this, callSync returns false at once and queued tasks are dropped.
     void shutdown();
 

@@ -51,7 +51,10 @@ std::int64_t SimPasteboard::clearContents() {
 bool SimPasteboard::writeItems(const std::vector<PasteboardItem>& items) {
     std::lock_guard lock(mutex_);
     noteAccess();
-    if (writesFail_) return false;
+    if (failingWrites_ > 0) {
+        --failingWrites_;
+        return false;
+    }
     items_.insert(items_.end(), items.begin(), items.end());
     return true;
 }
@@ -89,9 +92,9 @@ void SimPasteboard::setUndeliverableType(std::string type) {
     undeliverable_.insert(std::move(type));
 }
 
-void SimPasteboard::setWritesFail(bool fail) {
+void SimPasteboard::failNextWrites(std::size_t count) {
     std::lock_guard lock(mutex_);
-    writesFail_ = fail;
+    failingWrites_ = count;
 }
 
 std::size_t SimPasteboard::offMainThreadAccesses() const {

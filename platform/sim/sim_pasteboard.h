@@ -31,7 +31,8 @@ public:
     std::optional<std::string> plainText() const;
     // Data of this type is announced but never delivered (an owner that fails).
     void setUndeliverableType(std::string type);
-    void setWritesFail(bool fail);
+    // The next `count` writes fail.
+    void failNextWrites(std::size_t count);
     std::size_t offMainThreadAccesses() const;
 
 private:
@@ -42,7 +43,7 @@ private:
     std::vector<PasteboardItem> items_;
     std::int64_t changeCount_ = 0;
     std::set<std::string, std::less<>> undeliverable_;
-    bool writesFail_ = false;
+    std::size_t failingWrites_ = 0;
     std::size_t offMainThreadAccesses_ = 0;
 };
 

@@ -58,7 +58,9 @@ TEST(SimMainLoop, TerminateFromATaskEndsRun) {
     SimMainLoop loop(clock);
     int after = 0;
     loop.post([&] { loop.terminate(); });
+    EXPECT_FALSE(loop.hasPendingTerminate());
     loop.run();
+    EXPECT_FALSE(loop.hasPendingTerminate());
     loop.post([&] { ++after; });
     EXPECT_EQ(after, 0);
     loop.runUntilIdle();

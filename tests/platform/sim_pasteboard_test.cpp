@@ -49,10 +49,11 @@ TEST_F(SimPasteboardTest, FailuresAreVisible) {
     pasteboard.setUndeliverableType("lazy");
     EXPECT_EQ(pasteboard.types(0).size(), 2u);
     EXPECT_EQ(pasteboard.data(0, "lazy"), std::nullopt);
-    pasteboard.setWritesFail(true);
+    pasteboard.failNextWrites(1);
     pasteboard.clearContents();
     EXPECT_FALSE(pasteboard.writeItems({PasteboardItem{{{"a", {}}}}}));
     EXPECT_EQ(pasteboard.itemCount(), 0u);
+    EXPECT_TRUE(pasteboard.writeItems({PasteboardItem{{{"a", {}}}}}));
 }
 
 TEST_F(SimPasteboardTest, CountsUseOffTheMainThread) {

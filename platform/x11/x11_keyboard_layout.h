@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/keyboard_layout.h"
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct xkb_keymap;
+struct xkb_state;
+
+namespace Platform {
+
+// One keyboard layout as the X server has it: the core keyboard's xkbcommon keymap in one
+// group, with the core modifier map. Immutable; usable from any thread.
+class X11KeyboardLayout final : public KeyboardLayout {
+public:
+    // Core modifier bits.
+    static constexpr std::uint8_t shiftMask = 1 << 0;
+    static constexpr std::uint8_t lockMask = 1 << 1;
+    static constexpr std::uint8_t controlMask = 1 << 2;
+    static constexpr std::uint8_t mod1Mask = 1 << 3; // Alt
+    static constexpr std::uint8_t mod2Mask = 1 << 4; // Num Lock
+    static constexpr std::uint8_t mod4Mask = 1 << 6; // Super
+    static constexpr std::uint8_t mod5Mask = 1 << 7; // level 3 (AltGr)
+
+    struct KeyStroke {
+        std::uint8_t keyCode;
+        std::uint8_t modifiers; // core bits to hold besides the locked ones
+    };
+
+    // Takes its own reference on `keymap`.
+    X11KeyboardLayout(xkb_keymap* keymap, std::uint32_t group,
+                      const std::array<std::uint8_t, 256>& modifierMap);
+    ~X11KeyboardLayout() override;
+    X11KeyboardLayout(const X11KeyboardLayout&) = delete;
+    X11KeyboardLayout& operator=(const X11KeyboardLayout&) = delete;
+
+    std::optional<std::u16string> translate(std::uint16_t keyCode,
+                                            std::uint32_t modifierState) const override;
+
+    // What an X key types under core modifier bits, dead keys as their spacing accents.
+    std::optional<std::u16string> translateX(std::uint8_t xKeyCode, std::uint8_t modifiers) const;
+    // A key press that types `keysym` in this group while `lockedModifiers` are locked.
+    std::optional<KeyStroke> find(std::uint32_t keysym, std::uint8_t lockedModifiers) const;
+    // The modifier bits a key sets when held (0 for an ordinary key).
+    std::uint8_t modifierMask(std::uint8_t xKeyCode) const { return modifierMap_[xKeyCode]; }
+    // A key that sets `mask` when held; 0 when the keymap has none.
+    std::uint8_t modifierKey(std::uint8_t mask) const;
+    // Key codes the keymap leaves without symbols, highest first.
+    std::vector<std::uint8_t> emptyKeyCodes() const;
+    std::uint32_t group() const { return group_; }
+    // The keymap's full text and group: equal descriptions mean the same layout.
+    const std::string& description() const { return description_; }
+
+private:
+    xkb_keymap* keymap_;
+    std::uint32_t group_;
+    std::array<std::uint8_t, 256> modifierMap_;
+    std::string description_;
+    mutable std::mutex mutex_;
+    xkb_state* scratch_;
+};
+
+} // namespace Platform

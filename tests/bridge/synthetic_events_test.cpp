@@ -1,0 +1,88 @@
+#include "bridge/synthetic_events.h"
+
+#include "desktop_fixture.h"
+
+using namespace MacBridge;
+using namespace Platform;
+using namespace std::chrono_literals;
+
+namespace {
+struct SyntheticEventsTest : DesktopFixture {};
+} // namespace
+
+TEST(SyntheticEventsTag, IsPositiveAndFixedForTheRun) {
+    EXPECT_GT(SyntheticEvents::magicTag(), 0);
+    EXPECT_EQ(SyntheticEvents::magicTag(), SyntheticEvents::magicTag());
+}
+
+TEST(SyntheticEventsTag, OnlyOurTagCounts) {
+    Event event = Event::keyboard(0, true);
+    EXPECT_FALSE(SyntheticEvents::isSynthetic(event));
+    event.setIntegerField(EventField::eventSourceUserData, SyntheticEvents::magicTag() ^ 1);
+    EXPECT_FALSE(SyntheticEvents::isSynthetic(event));
+    event.setIntegerField(EventField::eventSourceUserData, SyntheticEvents::magicTag());
+    EXPECT_TRUE(SyntheticEvents::isSynthetic(event));
+}
+
+TEST_F(SyntheticEventsTest, BackspacesArePlainTaggedAndPaced) {
+    struct Case {
+        std::int64_t count;
+        std::string after;
+    };
+    const Case cases[] = {{-1, "abc;d"}, {0, "abc;d"}, {1, "abc;"}, {2, "abc"}};
+    for (const auto& c : cases) {
+        desktop.setText(field, "abc;d");
+        desktop.clearPostedEvents();
+        auto start = sim.clock.now();
+        SyntheticEvents::postBackspaces(desktop, sim.clock, c.count);
+        EXPECT_EQ(desktop.text(field), c.after) << c.count;
+        auto presses = std::max<std::int64_t>(c.count, 0);
+        EXPECT_EQ(sim.clock.now() - start, presses * SyntheticEvents::keyPressPause) << c.count;
+        auto posted = desktop.postedEvents();
+        ASSERT_EQ(posted.size(), static_cast<std::size_t>(2 * presses));
+        for (std::size_t i = 0; i < posted.size(); ++i) {
+            EXPECT_EQ(posted[i].type(), i % 2 == 0 ? EventType::keyDown : EventType::keyUp);
+            EXPECT_EQ(posted[i].keyCode(), SyntheticEvents::backspaceKeyCode);
+            EXPECT_EQ(posted[i].flags(), EventFlag::none);
+            EXPECT_TRUE(SyntheticEvents::isSynthetic(posted[i]));
+        }
+    }
+}
+
+TEST_F(SyntheticEventsTest, TypedCharacterTravelsWholeInOnePress) {
+    const std::string decomposed = "e\xCC\x81";
+    SyntheticEvents::typeText(desktop, sim.clock, "a😀" + decomposed);
+    EXPECT_EQ(desktop.text(field), "a😀" + decomposed);
+    auto posted = desktop.postedEvents();
+    ASSERT_EQ(posted.size(), 6u);
+    EXPECT_EQ(posted[2].unicodeString(), u"😀");
+    EXPECT_EQ(posted[3].unicodeString(), u"😀"); // key up carries it too
+    EXPECT_EQ(posted[4].unicodeString(), u"e\u0301");
+    for (const auto& e : posted) {
+        EXPECT_EQ(e.keyCode(), 0);
+        EXPECT_EQ(e.flags(), EventFlag::none);
+        EXPECT_TRUE(SyntheticEvents::isSynthetic(e));
+    }
+    EXPECT_EQ(sim.clock.now(), 3 * SyntheticEvents::keyPressPause);
+}
+
+TEST_F(SyntheticEventsTest, PasteIsCommandPlusTheGivenKey) {
+    sim.pasteboard.copyText("clip");
+    desktop.selectInputSource("Dvorak");
+    SyntheticEvents::postPaste(desktop, sim.clock, 47);
+    EXPECT_EQ(desktop.text(field), "clip");
+    auto posted = desktop.postedEvents();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].flags(), EventFlag::command);
+    EXPECT_EQ(posted[0].keyCode(), 47);
+    EXPECT_TRUE(SyntheticEvents::isSynthetic(posted[1]));
+    EXPECT_EQ(sim.clock.now(), SyntheticEvents::keyPressPause);
+}
+
+TEST_F(SyntheticEventsTest, RefusedEventsAreSkippedButStillPaced) {
+    desktop.setAccessibilityTrusted(false);
+    SyntheticEvents::typeText(desktop, sim.clock, "ab");
+    SyntheticEvents::postBackspaces(desktop, sim.clock, 1);
+    EXPECT_EQ(desktop.text(field), "");
+    EXPECT_EQ(sim.clock.now(), 3 * SyntheticEvents::keyPressPause);
+}
