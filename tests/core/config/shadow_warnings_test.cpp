@@ -60,6 +60,12 @@ TEST(ShadowWarnings, NameTheTriggerThatFiresFirst) {
         {"half a character is no match", {"e", ";" + eAcute + "x"}, {}},
         {"a joined emoji is one character", {man, family + "x"}, {}},
         {"a whole emoji is", {family, "x" + family + "x"}, {warning("x" + family + "x", family)}},
+        {"long inner trigger",
+         {"klmnopqrstuvw", "abcdefghijklmnopqrstuvwxyz"},
+         {warning("abcdefghijklmnopqrstuvwxyz", "klmnopqrstuvw")}},
+        {"long inner trigger ending at the last character",
+         {"nopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz"},
+         {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(warningsFor(c.triggers), c.expected) << c.name;
@@ -94,16 +100,28 @@ std::vector<std::string> naiveWarnings(const std::vector<std::string>& triggers)
 }
 
 TEST(ShadowWarnings, AgreesWithTheNaiveSearch) {
-    const std::vector<std::string> alphabet = {"a",       "b", ";",      "\u00e9",
-                                               "e\u0301", "e", "\u4e2d", "\U0001F44D\U0001F3FD"};
+    struct Round {
+        std::vector<std::string> alphabet;
+        int maxCount;
+        int maxLength;
+    };
+    // Short mixed-script triggers, then long ones over few letters, which get past every
+    // cheap filter of the search.
+    const Round rounds[] = {
+        {{"a", "b", ";", "\u00e9", "e\u0301", "e", "\u4e2d", "\U0001F44D\U0001F3FD"}, 12, 6},
+        {{"a", "b"}, 30, 40},
+        {{"ab", "\u00e9", "e\u0301"}, 20, 24},
+    };
     std::mt19937 random(20240611);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
+        const Round& r = rounds[round % std::size(rounds)];
+        const std::vector<std::string>& alphabet = r.alphabet;
         std::vector<std::string> triggers;
         std::set<std::string> seen;
-        int count = 1 + static_cast<int>(random() % 12);
+        int count = 1 + static_cast<int>(random() % r.maxCount);
         while (static_cast<int>(triggers.size()) < count) {
             std::string t;
-            int length = 1 + static_cast<int>(random() % 6);
+            int length = 1 + static_cast<int>(random() % r.maxLength);
             for (int i = 0; i < length; ++i)
                 t += alphabet[random() % alphabet.size()];
             if (seen.insert(toNFC(t)).second) triggers.push_back(t);
