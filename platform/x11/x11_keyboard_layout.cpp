@@ -2,6 +2,7 @@
 
 #include "platform/x11/x11_key_codes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <xkbcommon/xkbcommon.h>
 
@@ -12,20 +13,34 @@ namespace {
 // With dead keys not composed, a dead key stands for its accent.
 char32_t spacingAccent(xkb_keysym_t keysym) {
     switch (keysym) {
-    case XKB_KEY_dead_grave: return U'`';
-    case XKB_KEY_dead_acute: return U'\u00B4';
-    case XKB_KEY_dead_circumflex: return U'^';
-    case XKB_KEY_dead_tilde: return U'~';
-    case XKB_KEY_dead_macron: return U'\u00AF';
-    case XKB_KEY_dead_breve: return U'\u02D8';
-    case XKB_KEY_dead_abovedot: return U'\u02D9';
-    case XKB_KEY_dead_diaeresis: return U'\u00A8';
-    case XKB_KEY_dead_abovering: return U'\u02DA';
-    case XKB_KEY_dead_doubleacute: return U'\u02DD';
-    case XKB_KEY_dead_caron: return U'\u02C7';
-    case XKB_KEY_dead_cedilla: return U'\u00B8';
-    case XKB_KEY_dead_ogonek: return U'\u02DB';
-    default: return 0;
+    case XKB_KEY_dead_grave:
+        return U'`';
+    case XKB_KEY_dead_acute:
+        return U'\u00B4';
+    case XKB_KEY_dead_circumflex:
+        return U'^';
+    case XKB_KEY_dead_tilde:
+        return U'~';
+    case XKB_KEY_dead_macron:
+        return U'\u00AF';
+    case XKB_KEY_dead_breve:
+        return U'\u02D8';
+    case XKB_KEY_dead_abovedot:
+        return U'\u02D9';
+    case XKB_KEY_dead_diaeresis:
+        return U'\u00A8';
+    case XKB_KEY_dead_abovering:
+        return U'\u02DA';
+    case XKB_KEY_dead_doubleacute:
+        return U'\u02DD';
+    case XKB_KEY_dead_caron:
+        return U'\u02C7';
+    case XKB_KEY_dead_cedilla:
+        return U'\u00B8';
+    case XKB_KEY_dead_ogonek:
+        return U'\u02DB';
+    default:
+        return 0;
     }
 }
 
@@ -46,8 +61,7 @@ X11KeyboardLayout::X11KeyboardLayout(xkb_keymap* keymap, std::uint32_t group,
         std::free(text);
     }
     description_ += "\ngroup " + std::to_string(group_);
-    for (auto mask : modifierMap_)
-        description_ += static_cast<char>('A' + (mask & 0xF)), description_ += static_cast<char>('A' + (mask >> 4));
+    description_.append(reinterpret_cast<const char*>(modifierMap_.data()), modifierMap_.size());
 }
 
 X11KeyboardLayout::~X11KeyboardLayout() {
@@ -85,8 +99,8 @@ X11KeyboardLayout::find(std::uint32_t keysym, std::uint8_t lockedModifiers) cons
     const xkb_keycode_t low = xkb_keymap_min_keycode(keymap_);
     const xkb_keycode_t high = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(keymap_), 255);
     // Fewest modifiers first, so that plain keys win over shifted ones.
-    for (std::uint8_t held : {std::uint8_t{0}, shiftMask, mod5Mask,
-                              static_cast<std::uint8_t>(shiftMask | mod5Mask)}) {
+    for (std::uint8_t held :
+         {std::uint8_t{0}, shiftMask, mod5Mask, static_cast<std::uint8_t>(shiftMask | mod5Mask)}) {
         xkb_state_update_mask(scratch_, held, 0, lockedModifiers, 0, 0, group_);
         for (xkb_keycode_t key = low; key <= high; ++key) {
             if (modifierMap_[key] != 0) continue;

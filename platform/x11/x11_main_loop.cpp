@@ -42,8 +42,8 @@ void connectionFinalize(GSource* source) {
     delete self->dispatch;
 }
 
-GSourceFuncs connectionFuncs = {connectionPrepare, connectionCheck, connectionDispatch,
-                                connectionFinalize, nullptr, nullptr};
+GSourceFuncs connectionFuncs = {connectionPrepare,  connectionCheck, connectionDispatch,
+                                connectionFinalize, nullptr,         nullptr};
 
 Subscription attach(GSource* source, GMainContext* context) {
     g_source_attach(source, context);

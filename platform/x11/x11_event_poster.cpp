@@ -1,0 +1,260 @@
+#include "platform/x11/x11_event_poster.h"
+
+#include "platform/x11/x11_errors.h"
+#include "platform/x11/x11_event_translation.h"
+#include "platform/x11/x11_key_codes.h"
+#include "platform/x11/x11_keyboard.h"
+#include "platform/x11/x11_keyboard_layout.h"
+#include "platform/x11/x11_post_tags.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <xkbcommon/xkbcommon.h>
+
+namespace Platform {
+
+namespace {
+
+constexpr std::uint8_t keyPressType = 2;
+constexpr std::uint8_t keyReleaseType = 3;
+
+using L = X11KeyboardLayout;
+// Modifiers that change what a press means; the locks are left as the user set them.
+constexpr std::uint8_t heldModifiers =
+    L::shiftMask | L::controlMask | L::mod1Mask | L::mod4Mask | L::mod5Mask;
+
+std::uint32_t keysymFor(char32_t c) {
+    if (c == U'\n' || c == U'\r') return XKB_KEY_Return;
+    if (c == U'\t') return XKB_KEY_Tab;
+    return xkb_utf32_to_keysym(c);
+}
+
+std::vector<char32_t> scalars(const std::u16string& text) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            out.push_back(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            out.push_back(unit);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<X11EventPoster> X11EventPoster::open(X11Keyboard& keyboard, X11PostTags& tags) {
+    X11Errors::install();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return nullptr;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return std::unique_ptr<X11EventPoster>(new X11EventPoster(display, keyboard, tags));
+}
+
+X11EventPoster::X11EventPoster(Display* display, X11Keyboard& keyboard, X11PostTags& tags)
+    : display_(display), keyboard_(keyboard), tags_(tags) {
+    X11Errors::survive(display_, "event poster", &lost_);
+    // The taps know our requests by the connection's resource id base.
+    tags_.setPosterIdBase(xcb_get_setup(XGetXCBConnection(display_))->resource_id_base);
+    restorer_ = std::thread([this] { restoreLoop(); });
+}
+
+X11EventPoster::~X11EventPoster() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    restorer_.join();
+    {
+        std::lock_guard lock(mutex_);
+        // Keys we left down (a key-down without its key-up) must not stay stuck.
+        for (const auto& [key, adjustment] : held_) {
+            fake(key, false, 0);
+            undo(adjustment, 0);
+        }
+        held_.clear();
+        giveBack(true);
+    }
+    tags_.setPosterIdBase(0);
+    XCloseDisplay(display_);
+}
+
+void X11EventPoster::fake(std::uint8_t keyCode, bool down, std::int64_t tag) {
+    tags_.noteRequest(down ? keyPressType : keyReleaseType, keyCode, tag);
+    XTestFakeKeyEvent(display_, keyCode, down ? True : False, CurrentTime);
+}
+
+X11EventPoster::Adjustment
+X11EventPoster::adjust(std::uint8_t wanted, const X11KeyboardLayout& layout, std::int64_t tag) {
+    Adjustment adjustment;
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    std::uint8_t kept = 0;
+    for (int key = 8; key < 256; ++key) {
+        if (!(keys[key / 8] & (1 << (key % 8)))) continue;
+        const std::uint8_t mask =
+            layout.modifierMask(static_cast<std::uint8_t>(key)) & heldModifiers;
+        if (mask == 0) continue;
+        if (mask & ~wanted) {
+            fake(static_cast<std::uint8_t>(key), false, tag);
+            adjustment.released.push_back(static_cast<std::uint8_t>(key));
+        } else {
+            kept |= mask;
+        }
+    }
+    for (std::uint8_t bit : {L::shiftMask, L::controlMask, L::mod1Mask, L::mod5Mask}) {
+        if (!(wanted & bit) || (kept & bit)) continue;
+        if (auto key = layout.modifierKey(bit)) {
+            fake(key, true, tag);
+            adjustment.pressed.push_back(key);
+        }
+    }
+    return adjustment;
+}
+
+void X11EventPoster::undo(const Adjustment& adjustment, std::int64_t tag) {
+    for (auto key : adjustment.pressed)
+        fake(key, false, tag);
+    for (auto key : adjustment.released)
+        fake(key, true, tag);
+}
+
+bool X11EventPoster::post(const Event& event) {
+    if (lost_) return false;
+    const bool down = event.type() == EventType::keyDown;
+    if (!down && event.type() != EventType::keyUp) return false;
+    auto layout = keyboard_.layout();
+    if (!layout) return false;
+    const std::int64_t tag = event.integerField(EventField::eventSourceUserData);
+    std::lock_guard lock(mutex_);
+    if (!event.unicodeString().empty()) {
+        // The whole character is typed with the key-down; its key-up has nothing left to do.
+        if (!down) return true;
+        return typeText(event.unicodeString(), tag);
+    }
+    const std::uint8_t key = X11KeyCodes::xKeyCode(event.keyCode());
+    if (key == 0) return false;
+    if (down) {
+        if (held_.count(key)) return false; // already down: X would take it as a repeat
+        auto adjustment = adjust(X11EventTranslation::modifiersOf(event.flags()), *layout, tag);
+        fake(key, true, tag);
+        held_.emplace(key, std::move(adjustment));
+    } else {
+        fake(key, false, tag);
+        auto it = held_.find(key);
+        if (it != held_.end()) {
+            undo(it->second, tag);
+            held_.erase(it);
+        }
+    }
+    XSync(display_, False);
+    return !lost_;
+}
+
+bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
+    auto layout = keyboard_.layout();
+    XkbStateRec state{};
+    XkbGetState(display_, XkbUseCoreKbd, &state);
+    const std::uint8_t locked = state.locked_mods & (L::lockMask | L::mod2Mask);
+    bool typed = true;
+    for (char32_t c : scalars(text)) {
+        const std::uint32_t keysym = keysymFor(c);
+        auto stroke = layout->find(keysym, locked);
+        if (!stroke) {
+            const std::uint8_t key = borrow(keysym, *layout);
+            if (key == 0) {
+                typed = false;
+                continue;
+            }
+            stroke = X11KeyboardLayout::KeyStroke{key, 0};
+        }
+        auto adjustment = adjust(stroke->modifiers, *layout, tag);
+        fake(stroke->keyCode, true, tag);
+        fake(stroke->keyCode, false, tag);
+        undo(adjustment, tag);
+    }
+    XSync(display_, False);
+    return typed && !lost_;
+}
+
+std::uint8_t X11EventPoster::borrow(std::uint32_t keysym, const X11KeyboardLayout& layout) {
+    if (keysym == XKB_KEY_NoSymbol) return 0;
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& [key, entry] : borrowed_) {
+        if (entry.keysym != keysym) continue;
+        entry.lastUse = now;
+        keyboard_.deferReloads(remapHold * 2);
+        return key;
+    }
+    std::uint8_t key = 0;
+    for (auto candidate : layout.emptyKeyCodes()) {
+        if (!borrowed_.count(candidate)) {
+            key = candidate;
+            break;
+        }
+    }
+    if (key == 0) {
+        // Every spare key is lent: take back the one idle longest.
+        for (const auto& [candidate, entry] : borrowed_)
+            if (key == 0 || entry.lastUse < borrowed_[key].lastUse) key = candidate;
+    }
+    if (key == 0) return 0;
+    keyboard_.deferReloads(remapHold * 2);
+    KeySym syms[2] = {keysym, keysym};
+    XChangeKeyboardMapping(display_, key, 2, syms, 1);
+    XSync(display_, False);
+    borrowed_[key] = Borrowed{keysym, now};
+    wake_.notify_all();
+    return key;
+}
+
+void X11EventPoster::giveBack(bool all) {
+    const auto now = std::chrono::steady_clock::now();
+    bool changed = false;
+    for (auto it = borrowed_.begin(); it != borrowed_.end();) {
+        if (!all && now - it->second.lastUse < remapHold) {
+            ++it;
+            continue;
+        }
+        KeySym none = NoSymbol;
+        if (!lost_) XChangeKeyboardMapping(display_, it->first, 1, &none, 1);
+        it = borrowed_.erase(it);
+        changed = true;
+    }
+    if (changed && !lost_) XSync(display_, False);
+}
+
+void X11EventPoster::restoreLoop() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (borrowed_.empty()) {
+            wake_.wait(lock);
+            continue;
+        }
+        auto earliest = std::chrono::steady_clock::time_point::max();
+        for (const auto& [key, entry] : borrowed_)
+            earliest = std::min(earliest, entry.lastUse + remapHold);
+        wake_.wait_until(lock, earliest);
+        if (!stopping_) giveBack(false);
+    }
+}
+
+std::vector<std::uint8_t> X11EventPoster::borrowedKeyCodes() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::uint8_t> out;
+    for (const auto& [key, entry] : borrowed_)
+        out.push_back(key);
+    return out;
+}
+
+} // namespace Platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/event_poster.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace Platform {
+
+class X11Keyboard;
+class X11KeyboardLayout;
+class X11PostTags;
+
+// Posts key events with XTEST on a connection of its own. Each press gets exactly the
+// modifiers its event asks for: modifier keys the user holds are released around it and
+// pressed again after. A character the keymap cannot type goes through an empty key code
+// borrowed for it; borrowed keys go back once typing has paused for `remapHold`, which
+// leaves the receiving applications time to read the borrowed mapping.
+class X11EventPoster final : public EventPoster {
+public:
+    static constexpr std::chrono::milliseconds remapHold{300};
+
+    // Null when the display cannot be opened or lacks XTEST.
+    static std::unique_ptr<X11EventPoster> open(X11Keyboard& keyboard, X11PostTags& tags);
+    ~X11EventPoster() override;
+
+    bool post(const Event& event) override;
+
+    // Key codes borrowed right now (for tests).
+    std::vector<std::uint8_t> borrowedKeyCodes();
+
+private:
+    struct Adjustment {
+        std::vector<std::uint8_t> released;
+        std::vector<std::uint8_t> pressed;
+    };
+    struct Borrowed {
+        std::uint32_t keysym;
+        std::chrono::steady_clock::time_point lastUse;
+    };
+
+    X11EventPoster(Display* display, X11Keyboard& keyboard, X11PostTags& tags);
+    void fake(std::uint8_t keyCode, bool down, std::int64_t tag);
+    Adjustment adjust(std::uint8_t wanted, const X11KeyboardLayout& layout, std::int64_t tag);
+    void undo(const Adjustment& adjustment, std::int64_t tag);
+    bool typeText(const std::u16string& text, std::int64_t tag);
+    std::uint8_t borrow(std::uint32_t keysym, const X11KeyboardLayout& layout);
+    void giveBack(bool all);
+    void restoreLoop();
+
+    Display* display_;
+    X11Keyboard& keyboard_;
+    X11PostTags& tags_;
+    std::atomic<bool> lost_{false};
+
+    std::mutex mutex_;
+    std::map<std::uint8_t, Adjustment> held_; // keys down, with what was changed for them
+    std::map<std::uint8_t, Borrowed> borrowed_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread restorer_;
+};
+
+} // namespace Platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+namespace Platform {
+
+// What the poster tells the taps about its own events. RECORD shows each XTEST FakeInput
+// request with the sending client's resource id base, and the device event it generates
+// follows at once; the poster notes the tag of every request it sends, in order, so a tap
+// can stamp that event. Any thread.
+class X11PostTags {
+public:
+    // Requests nobody claimed (no tap was running) are forgotten beyond this.
+    static constexpr std::size_t capacity = 512;
+
+    void setPosterIdBase(std::uint32_t idBase) { posterIdBase_.store(idBase); }
+    // 0 while no poster is connected.
+    std::uint32_t posterIdBase() const { return posterIdBase_.load(); }
+
+    // Before the poster sends a FakeInput request of X event `type` for `detail`.
+    void noteRequest(std::uint8_t type, std::uint8_t detail, std::int64_t tag);
+    // The tag of the poster's request the tap has just seen; older unclaimed entries that
+    // do not match are dropped.
+    std::optional<std::int64_t> claim(std::uint8_t type, std::uint8_t detail);
+
+private:
+    struct Entry {
+        std::uint8_t type;
+        std::uint8_t detail;
+        std::int64_t tag;
+    };
+    std::atomic<std::uint32_t> posterIdBase_{0};
+    std::mutex mutex_;
+    std::deque<Entry> entries_;
+};
+
+} // namespace Platform

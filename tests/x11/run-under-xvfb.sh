@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs one command on a private desktop: Xvfb on a free display, openbox (which keeps
+# _NET_ACTIVE_WINDOW) and a session bus of its own. Everything started here is stopped
+# when the command ends.
+set -euo pipefail
+
+[ $# -ge 1 ] || { echo "usage: $0 command [args...]" >&2; exit 2; }
+for tool in Xvfb openbox dbus-run-session xdpyinfo xprop; do
+    command -v "$tool" >/dev/null || { echo "run-under-xvfb: $tool is missing (scripts/install-deps)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+
+# Xvfb picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "run-under-xvfb: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
+
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory
+unset DBUS_SESSION_BUS_ADDRESS
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+    sleep 0.1
+done
+
+status=0
+dbus-run-session -- "$@" || status=$?
+exit "$status"

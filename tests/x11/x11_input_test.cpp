@@ -1,0 +1,186 @@
+// The tap, the poster and the keyboard against the real server: another client's XTEST
+// typing is the user's, our own events carry their tag, and typed text reaches a widget.
+#include "platform/key_codes.h"
+#include "platform/utf16.h"
+#include "platform/x11/x11_event_poster.h"
+#include "platform/x11/x11_event_taps.h"
+#include "platform/x11/x11_key_codes.h"
+#include "platform/x11/x11_keyboard.h"
+#include "platform/x11/x11_main_loop.h"
+#include "platform/x11/x11_post_tags.h"
+#include "tests/x11/x11_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace X11Test;
+using Platform::Event;
+using Platform::EventField;
+namespace EventFlag = Platform::EventFlag;
+using Platform::EventType;
+
+constexpr std::int64_t tag = 0x5EED5EED1234;
+constexpr std::uint8_t xA = 38, xShiftL = 50, xControlL = 37;
+
+std::int64_t tagOf(const Event& e) {
+    return e.integerField(EventField::eventSourceUserData);
+}
+
+class X11Input : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keyboard = Platform::X11Keyboard::open(loop);
+        ASSERT_NE(keyboard, nullptr);
+        poster = Platform::X11EventPoster::open(*keyboard, tags);
+        ASSERT_NE(poster, nullptr);
+        taps = std::make_unique<Platform::X11EventTaps>(loop, keyboard.get(), tags);
+        const auto mask = ~Platform::EventMask{0};
+        tap = taps->createListenOnlyTap(mask, [this](const Event& e) { seen.push_back(e); });
+        ASSERT_NE(tap, nullptr);
+        runFor(loop, 100ms);
+        seen.clear();
+    }
+
+    void post(Event event) {
+        event.setIntegerField(EventField::eventSourceUserData, tag);
+        EXPECT_TRUE(poster->post(event));
+    }
+    void press(std::uint16_t keyCode, Platform::EventFlags flags) {
+        post(Event::keyboard(keyCode, true, flags));
+        post(Event::keyboard(keyCode, false, flags));
+    }
+    void type(std::string_view text) {
+        for (bool down : {true, false}) {
+            auto event = Event::keyboard(0, down);
+            event.setUnicodeString(Platform::toUtf16(text));
+            post(event);
+        }
+    }
+    // Waits for `count` events of `type`.
+    std::vector<Event> collect(EventType type, std::size_t count) {
+        std::vector<Event> out;
+        runUntil(loop, [&] {
+            out.clear();
+            for (const auto& e : seen)
+                if (e.type() == type) out.push_back(e);
+            return out.size() >= count;
+        });
+        return out;
+    }
+
+    Platform::X11MainLoop loop;
+    Platform::X11PostTags tags;
+    std::unique_ptr<Platform::X11Keyboard> keyboard;
+    std::unique_ptr<Platform::X11EventPoster> poster;
+    std::unique_ptr<Platform::X11EventTaps> taps;
+    std::unique_ptr<Platform::EventTapHandle> tap;
+    std::vector<Event> seen;
+};
+
+TEST_F(X11Input, AnotherClientsXtestTypingIsTheUsers) {
+    User user;
+    user.key(xShiftL, true);
+    user.tap(xA);
+    user.key(xShiftL, false);
+    user.click(1);
+    user.click(3);
+
+    auto downs = collect(EventType::keyDown, 1);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].keyCode(), Platform::KeyCode::a);
+    EXPECT_EQ(downs[0].flags(), EventFlag::shift);
+    EXPECT_EQ(tagOf(downs[0]), 0);
+    auto flags = collect(EventType::flagsChanged, 2);
+    ASSERT_EQ(flags.size(), 2u);
+    EXPECT_EQ(flags[0].flags(), EventFlag::shift); // Shift down
+    EXPECT_EQ(flags[1].flags(), EventFlag::none);  // and up
+    EXPECT_EQ(collect(EventType::leftMouseDown, 1).size(), 1u);
+    EXPECT_EQ(collect(EventType::rightMouseDown, 1).size(), 1u);
+    for (const auto& e : seen)
+        EXPECT_EQ(tagOf(e), 0) << "user event tagged, type " << static_cast<int>(e.type());
+}
+
+TEST_F(X11Input, OurEventsCarryTheTagAndUsersInBetweenDoNot) {
+    User user;
+    press(Platform::KeyCode::a, EventFlag::none);
+    user.tap(xA);
+    press(Platform::KeyCode::v, EventFlag::command);
+
+    auto downs = collect(EventType::keyDown, 3);
+    ASSERT_EQ(downs.size(), 3u);
+    EXPECT_EQ(tagOf(downs[0]), tag);
+    EXPECT_EQ(tagOf(downs[1]), 0);
+    EXPECT_EQ(tagOf(downs[2]), tag);
+    EXPECT_EQ(downs[2].keyCode(), Platform::KeyCode::v);
+    EXPECT_EQ(downs[2].flags(), EventFlag::command);
+    // The Control press and release around it are ours too.
+    for (const auto& e : collect(EventType::flagsChanged, 2))
+        EXPECT_EQ(tagOf(e), tag);
+}
+
+TEST_F(X11Input, BackspaceIsPlainWhileTheUserHoldsModifiersWhichStayHeld) {
+    User user;
+    user.key(xShiftL, true);
+    user.key(xControlL, true);
+    runFor(loop, 50ms);
+    press(Platform::KeyCode::backspace, EventFlag::none);
+    auto downs = collect(EventType::keyDown, 1);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].keyCode(), Platform::KeyCode::backspace);
+    EXPECT_EQ(downs[0].flags(), EventFlag::none);
+    EXPECT_EQ(tagOf(downs[0]), tag);
+
+    // Still held afterwards: the user's next key comes with both.
+    seen.clear();
+    user.tap(xA);
+    downs = collect(EventType::keyDown, 1);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].flags(), EventFlag::shift | EventFlag::command);
+    user.key(xControlL, false);
+    user.key(xShiftL, false);
+}
+
+TEST_F(X11Input, TypedTextReachesAWidgetIncludingCharactersOutsideTheKeymap) {
+    TkEntry entry("vantrel-typing");
+    ASSERT_TRUE(entry.ready());
+    const std::string text = "Hi, x@y.z! \u00E9\u20AC\u00C5";
+    for (auto c :
+         {"H", "i", ",", " ", "x", "@", "y", ".", "z", "!", " ", "\u00E9", "\u20AC", "\u00C5"})
+        type(c);
+    EXPECT_TRUE(runUntil(loop, [&] { return entry.text() == text; })) << entry.text();
+    // Borrowed keys go back once typing pauses.
+    EXPECT_TRUE(runUntil(
+        loop, [&] { return poster->borrowedKeyCodes().empty(); }, 3s));
+    auto layout = keyboard->layout();
+    for (auto key : {Platform::X11KeyCodes::xKeyCode(Platform::KeyCode::a)})
+        EXPECT_EQ(layout->translateX(key, 0), u"a");
+}
+
+TEST_F(X11Input, KeymapFollowsSetxkbmapAndThePasteKeyBecomesDvorakV) {
+    int changes = 0;
+    auto subscription = keyboard->observeSelectionChanges([&] { ++changes; });
+    int status = -1;
+    shell("setxkbmap dvorak", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(runUntil(loop, [&] { return changes > 0; }));
+    auto layout = keyboard->currentKeyboardLayout();
+    std::uint16_t paste = Platform::KeyCode::v;
+    for (std::uint16_t k = 0; k < 128; ++k) {
+        auto text = layout->translate(k, Platform::ModifierState::command);
+        if (text && (*text == u"v" || *text == u"V")) {
+            paste = k;
+            break;
+        }
+    }
+    EXPECT_EQ(Platform::X11KeyCodes::xKeyCode(paste), 60);
+    EXPECT_EQ(layout->translate(Platform::KeyCode::v, 0), u"k");
+
+    shell("setxkbmap us", &status);
+    EXPECT_TRUE(runUntil(loop, [&] {
+        auto l = keyboard->currentKeyboardLayout();
+        return l->translate(Platform::KeyCode::v, 0) == u"v";
+    }));
+}
+
+} // namespace
