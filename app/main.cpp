@@ -2,6 +2,7 @@
 #include "app/commands.h"
 #include "app/config_store.h"
 #include "app/log.h"
+#include "app/run_mode.h"
 #include "app/usage_text.h"
 #include "core/text/language.h"
 #include "core/text/preferred_languages.h"
@@ -44,12 +45,6 @@ int runCheckOnThisDesktop(const ConfigStore& store) {
     NoSecureInput secureInput;
 #endif
     return runCheck(store, permissions, secureInput);
-}
-
-int runMode(const ConfigStore&) {
-    log(localized("Run mode is not available yet in this build; use validate, check or init-config",
-                  "這個版本還不能常駐執行；請使用 validate、check 或 init-config"));
-    return 1;
 }
 
 } // namespace

@@ -8,14 +8,17 @@ extern char** environ;
 
 namespace Platform {
 
-std::int32_t PosixProcess::processID() { return static_cast<std::int32_t>(::getpid()); }
+std::int32_t PosixProcess::processID() {
+    return static_cast<std::int32_t>(::getpid());
+}
 
 bool PosixProcess::spawnDetached(const std::string& executable,
                                  const std::vector<std::string>& arguments) {
     std::vector<std::string> store{executable};
     store.insert(store.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& a : store) argv.push_back(a.data());
+    for (std::string& a : store)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     int ready[2];
@@ -30,8 +33,8 @@ bool PosixProcess::spawnDetached(const std::string& executable,
         ::close(ready[0]);
         ::setsid();
         pid_t child = 0;
-        const int rc = ::posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(),
-                                     environ);
+        const int rc =
+            ::posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ);
         const char ok = rc == 0 ? 1 : 0;
         (void)!::write(ready[1], &ok, 1);
         ::_exit(0);

@@ -25,7 +25,8 @@ public:
     virtual ~StatusItem() = default;
     // Shows the named symbol ("keyboard", "lock.fill", "exclamationmark.triangle"); false,
     // changing nothing, when the desktop has no such image.
-    virtual bool setSymbol(const std::string& name, const std::string& accessibilityDescription) = 0;
+    virtual bool setSymbol(const std::string& name,
+                           const std::string& accessibilityDescription) = 0;
     virtual void setTitle(const std::string& title) = 0;
     virtual void setToolTip(const std::string& toolTip) = 0;
     virtual void setAppearsDisabled(bool disabled) = 0;

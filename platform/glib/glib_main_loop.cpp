@@ -51,7 +51,8 @@ void GLibMainLoop::runQueued() {
         batch.swap(tasks_);
         drainScheduled_ = false;
     }
-    for (Task& task : batch) task();
+    for (Task& task : batch)
+        task();
 }
 
 void GLibMainLoop::post(Task task) {
@@ -93,7 +94,9 @@ bool GLibMainLoop::callSync(Task task) {
     return state->finished;
 }
 
-bool GLibMainLoop::isMainThread() const { return std::this_thread::get_id() == mainThread_; }
+bool GLibMainLoop::isMainThread() const {
+    return std::this_thread::get_id() == mainThread_;
+}
 
 Subscription GLibMainLoop::addRepeatingTimer(std::chrono::milliseconds interval, Task task) {
     const auto ms = static_cast<guint>(interval.count() > 0 ? interval.count() : 1);

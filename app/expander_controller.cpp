@@ -1,0 +1,256 @@
+#include "app/expander_controller.h"
+
+#include "app/log.h"
+#include "app/usage_text.h"
+#include "bridge/focus_probe.h"
+#include "bridge/keys_injector.h"
+#include "bridge/permissions.h"
+#include "bridge/relauncher.h"
+#include "bridge/secure_input.h"
+#include "bridge/synthetic_events.h"
+#include "core/engine/injection_guard.h"
+#include "core/engine/injection_planner.h"
+#include "core/engine/variable_renderer.h"
+#include "core/text/language.h"
+
+#include <unistd.h>
+
+namespace Vantrel {
+
+using namespace ExpanderCore;
+
+ControllerEnvironment ControllerEnvironment::forServices(Platform::Services services) {
+    ControllerEnvironment env;
+    env.services = services;
+    env.log = [](std::string_view message) { Vantrel::log(message); };
+    env.now = [] { return std::chrono::system_clock::now(); };
+    env.ownProcessID = static_cast<std::int32_t>(::getpid());
+    return env;
+}
+
+std::shared_ptr<ExpanderController> ExpanderController::create(ConfigStore store,
+                                                               ControllerEnvironment env) {
+    return std::shared_ptr<ExpanderController>(
+        new ExpanderController(std::move(store), std::move(env)));
+}
+
+ExpanderController::ExpanderController(ConfigStore store, ControllerEnvironment env)
+    : env_(std::move(env)), services_(env_.services), store_(std::move(store)),
+      translator_(*services_.inputSources), frontmost_(*services_.workspace),
+      focusWatcher_(*services_.accessibility), policy_(Config().policy(std::nullopt)),
+      clipboard_(*services_.pasteboard, *services_.mainLoop, *services_.eventPoster,
+                 *services_.clock) {}
+
+ExpanderController::~ExpanderController() = default;
+
+void ExpanderController::submit(std::function<void(ExpanderController&)> block) {
+    work_.async([self = shared_from_this(), block = std::move(block)] { block(*self); });
+}
+
+// --- work queue
+
+void ExpanderController::process(const InputEvent& event) {
+    const bool allowed = config_.settings.enabled && !paused_ && !secureInput_ &&
+                         policy_.expansionEnabled &&
+                         (config_.settings.expandWhenIMEActive || !imeActive_);
+    if (!allowed) {
+        engine_.handle(InputEvent::reset());
+        return;
+    }
+    if (std::optional<Match> match = engine_.handle(event)) expand(*match);
+}
+
+bool ExpanderController::canInjectSince(std::optional<std::int32_t> origin) {
+    const FocusSnapshot now =
+        MacBridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput);
+    return InjectionGuard::canInject(now, origin);
+}
+
+void ExpanderController::expand(const Match& match) {
+    const Snippet& snippet = match.snippet();
+    const std::string text =
+        VariableRenderer::render(snippet.replace, env_.now(), VariableRenderer::currentTimeZone(),
+                                 VariableRenderer::currentLocale());
+    const InjectionMode mode = InjectionPlanner::mode(text, snippet.mode.value_or(policy_.mode),
+                                                      config_.settings.keysMaxLength);
+
+    const std::optional<std::int32_t> origin =
+        MacBridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput).processID;
+    if (!canInjectSince(origin)) return;
+
+    MacBridge::SyntheticEvents::postBackspaces(*services_.eventPoster, *services_.clock,
+                                               match.deleteCount);
+    if (text.empty()) return;
+
+    const std::string focusMoved =
+        localized("Focus moved before pasting; expansion cancelled", "貼上前焦點已移動，取消展開");
+    if (mode == InjectionMode::keys) {
+        if (canInjectSince(origin))
+            MacBridge::KeysInjector::inject(*services_.eventPoster, *services_.clock, text);
+        else
+            env_.log(focusMoved);
+        return;
+    }
+    const bool pasted =
+        clipboard_.inject(text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
+                          [this, origin] { return canInjectSince(origin); });
+    if (!pasted) env_.log(focusMoved);
+}
+
+// --- main thread
+
+void ExpanderController::setPaused(bool paused) {
+    updateStatus([&](ExpanderStatus& s) { s.paused = paused; });
+    submit([paused](ExpanderController& c) {
+        c.paused_ = paused;
+        c.engine_.handle(InputEvent::reset());
+    });
+}
+
+void ExpanderController::start() {
+    reloadConfig();
+
+    std::weak_ptr<ExpanderController> weak = weak_from_this();
+    tap_ = std::make_unique<MacBridge::EventTap>(*services_.eventTaps, translator_);
+    tap_->onEvent = [weak](const InputEvent& event) {
+        // Nothing but the hand-over happens here, so the tap is never held up.
+        if (auto self = weak.lock())
+            self->work_.async([weak, event] {
+                if (auto c = weak.lock()) c->process(event);
+            });
+    };
+    frontmost_.onChange = [weak](const std::optional<std::string>& bundleID) {
+        if (auto self = weak.lock()) self->frontmostChanged(bundleID);
+    };
+    translator_.onInputSourceChanged = [weak] {
+        if (auto self = weak.lock()) self->inputSourceChanged();
+    };
+    focusWatcher_.onFocusChanged = [weak] {
+        if (auto self = weak.lock())
+            self->submit([](ExpanderController& c) { c.engine_.handle(InputEvent::reset()); });
+    };
+
+    frontmostChanged(frontmost_.bundleID());
+    inputSourceChanged();
+    MacBridge::Permissions::accessibilityGranted(*services_.permissions, true);
+    if (!MacBridge::Permissions::inputMonitoringGranted(*services_.permissions))
+        MacBridge::Permissions::requestInputMonitoring(*services_.permissions);
+    poll();
+    if (!status_.missingPermissions.empty()) env_.log(permissionsGuidance());
+    pollTimer_ = services_.mainLoop->addRepeatingTimer(std::chrono::seconds(1), [weak] {
+        if (auto self = weak.lock()) self->poll();
+    });
+}
+
+void ExpanderController::pointFocusWatcherAtFrontmost() {
+    const std::optional<std::int32_t> pid = frontmost_.processID();
+    if (!pid || *pid == env_.ownProcessID)
+        focusWatcher_.stop();
+    else
+        focusWatcher_.watch(*pid);
+}
+
+void ExpanderController::frontmostChanged(const std::optional<std::string>& bundleID) {
+    pointFocusWatcherAtFrontmost();
+    submit([bundleID](ExpanderController& c) {
+        c.policy_ =
+            c.config_.policy(bundleID ? std::optional<std::string_view>(*bundleID) : std::nullopt);
+        c.engine_.handle(InputEvent::reset());
+    });
+}
+
+void ExpanderController::inputSourceChanged() {
+    const bool imeActive = translator_.isIMEActive();
+    const std::uint16_t pasteKeyCode = translator_.pasteKeyCode();
+    submit([imeActive, pasteKeyCode](ExpanderController& c) {
+        c.imeActive_ = imeActive;
+        c.pasteKeyCode_ = pasteKeyCode;
+        c.engine_.handle(InputEvent::reset());
+    });
+}
+
+void ExpanderController::poll() {
+    const bool acc = MacBridge::Permissions::accessibilityGranted(*services_.permissions, false);
+    const bool im = MacBridge::Permissions::inputMonitoringGranted(*services_.permissions);
+    const std::optional<PermissionState> previous = lastPermissions_;
+    const PermissionState current{acc, im};
+    lastPermissions_ = current;
+    if (previous && current.needsRestart(*previous)) restartToApplyPermissions();
+
+    std::vector<std::string> missing;
+    if (!acc)
+        missing.push_back(localized("Accessibility", "輔助使用"));
+    else if (!previous || !previous->accessibility)
+        pointFocusWatcherAtFrontmost();
+    if (!im) missing.push_back(localized("Input Monitoring", "輸入監控"));
+    updateStatus([&](ExpanderStatus& s) { s.missingPermissions = missing; });
+
+    if (!tap_) tap_ = std::make_unique<MacBridge::EventTap>(*services_.eventTaps, translator_);
+    if (im && !tap_->isRunning() && tap_->start())
+        env_.log(localized("Started listening to the keyboard", "已開始監聽鍵盤"));
+    updateStatus([&](ExpanderStatus& s) { s.listening = tap_->isRunning(); });
+
+    const bool secure = MacBridge::SecureInput::isEnabled(*services_.secureInput);
+    if (secure == status_.secureInput) return;
+    updateStatus([&](ExpanderStatus& s) { s.secureInput = secure; });
+    env_.log(secure ? localized("Secure Input turned on; pausing expansion",
+                                "偵測到安全輸入（Secure Input）開啟，暫停展開")
+                    : localized("Secure Input turned off; resuming expansion",
+                                "安全輸入已關閉，恢復展開"));
+    submit([secure](ExpanderController& c) {
+        c.secureInput_ = secure;
+        c.engine_.handle(InputEvent::reset());
+    });
+}
+
+void ExpanderController::restartToApplyPermissions() {
+    env_.log(
+        localized("Permissions granted; restarting to apply them", "已取得權限，重新啟動以套用"));
+    if (MacBridge::Relauncher::relaunch(*services_.process, *services_.mainLoop)) return;
+    updateStatus([](ExpanderStatus& s) { s.restartRequired = true; });
+}
+
+void ExpanderController::reloadConfig() {
+    Config loaded;
+    try {
+        if (store_.createDefaultIfMissing()) {
+            const std::string path = store_.displayPath();
+            env_.log(localized("Created default config file " + path, "已建立預設設定檔 " + path));
+        }
+        loaded = store_.load();
+    } catch (const std::exception& e) {
+        const std::string message =
+            localized(std::string("Config file has errors; keeping the previous one: ") + e.what(),
+                      std::string("設定檔有誤，沿用前一份：") + e.what());
+        updateStatus([&](ExpanderStatus& s) { s.configProblem = message; });
+        env_.log(message);
+        return;
+    }
+
+    for (const std::string& warning : loaded.warnings)
+        env_.log(localized("Config warning: " + warning, "設定警告：" + warning));
+    updateStatus([&](ExpanderStatus& s) {
+        s.configProblem =
+            loaded.warnings.empty() ? std::nullopt : std::optional<std::string>(loaded.warnings[0]);
+    });
+    updateStatus([&](ExpanderStatus& s) { s.enabledInConfig = loaded.settings.enabled; });
+    updateStatus([&](ExpanderStatus& s) {
+        s.snippetCount = static_cast<std::int64_t>(loaded.snippets.size());
+    });
+    const std::optional<std::string> bundleID = frontmost_.bundleID();
+    const std::string count = std::to_string(loaded.snippets.size());
+    // The engine is built here, off the work queue, so a reload never stalls typing; only
+    // the hand-over happens there.
+    auto engine = std::make_shared<ExpansionEngine>(loaded.snippets);
+    auto config = std::make_shared<Config>(std::move(loaded));
+    submit([config, engine, bundleID](ExpanderController& c) {
+        c.config_ = std::move(*config);
+        c.engine_ = std::move(*engine);
+        c.policy_ =
+            c.config_.policy(bundleID ? std::optional<std::string_view>(*bundleID) : std::nullopt);
+    });
+    env_.log(
+        localized("Loaded config: " + count + " snippets", "已載入設定：" + count + " 則片段"));
+}
+
+} // namespace Vantrel

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/config_store.h"
+#include "app/expander_status.h"
+#include "app/serial_queue.h"
+#include "bridge/clipboard_injector.h"
+#include "bridge/event_tap.h"
+#include "bridge/focus_watcher.h"
+#include "bridge/frontmost_app.h"
+#include "bridge/key_translator.h"
+#include "core/config/app_policy.h"
+#include "core/config/config.h"
+#include "core/engine/expansion_engine.h"
+#include "core/engine/permission_state.h"
+#include "platform/services.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Vantrel {
+
+// What run mode is wired to: the desktop's services, the log and the wall clock.
+struct ControllerEnvironment {
+    Platform::Services services;
+    std::function<void(std::string_view)> log;
+    std::function<std::chrono::system_clock::time_point()> now;
+    std::int32_t ownProcessID = 0;
+
+    // The real log, clock and process ID around the given services.
+    static ControllerEnvironment forServices(Platform::Services services);
+};
+
+// Run mode's orchestrator. The main thread classifies events and follows the desktop; the
+// work queue owns the configuration in force, the engine, the policy and the gate flags,
+// and performs every expansion. The main thread never waits for the work queue.
+class ExpanderController : public std::enable_shared_from_this<ExpanderController> {
+public:
+    static std::shared_ptr<ExpanderController> create(ConfigStore store, ControllerEnvironment env);
+    ~ExpanderController();
+
+    // --- main thread
+    std::function<void(const ExpanderStatus&)> onStatusChange;
+    const ExpanderStatus& status() const { return status_; }
+    const ConfigStore& store() const { return store_; }
+
+    void start();
+    void reloadConfig();
+    void poll();
+    void frontmostChanged(const std::optional<std::string>& bundleID);
+    void inputSourceChanged();
+    void restartToApplyPermissions();
+    void setPaused(bool paused);
+
+    // --- work queue
+    void process(const ExpanderCore::InputEvent& event);
+    void expand(const ExpanderCore::Match& match);
+
+    SerialQueue& workQueue() { return work_; }
+    Platform::Services& services() { return services_; }
+
+private:
+    ExpanderController(ConfigStore store, ControllerEnvironment env);
+
+    template <typename Change> void updateStatus(Change&& change) {
+        ExpanderStatus next = status_;
+        change(next);
+        if (next == status_) return;
+        status_ = std::move(next);
+        if (onStatusChange) onStatusChange(status_);
+    }
+    void pointFocusWatcherAtFrontmost();
+    // Runs `block` on the work queue with the controller held for as long as it runs.
+    void submit(std::function<void(ExpanderController&)> block);
+    bool canInjectSince(std::optional<std::int32_t> origin);
+
+    ControllerEnvironment env_;
+    Platform::Services& services_;
+
+    // Main thread.
+    ExpanderStatus status_;
+    ConfigStore store_;
+    MacBridge::KeyTranslator translator_;
+    std::unique_ptr<MacBridge::EventTap> tap_;
+    MacBridge::FrontmostApp frontmost_;
+    MacBridge::FocusWatcher focusWatcher_;
+    std::optional<ExpanderCore::PermissionState> lastPermissions_;
+    std::optional<Platform::Subscription> pollTimer_;
+
+    // Work queue.
+    ExpanderCore::Config config_;
+    ExpanderCore::ExpansionEngine engine_;
+    ExpanderCore::AppPolicy policy_;
+    bool paused_ = false;
+    bool secureInput_ = false;
+    bool imeActive_ = false;
+    std::uint16_t pasteKeyCode_ = 9;
+    MacBridge::ClipboardInjector clipboard_;
+
+    // Declared last: destroyed first, so no block runs on a half-destroyed controller.
+    SerialQueue work_{"vantrel.work"};
+};
+
+} // namespace Vantrel

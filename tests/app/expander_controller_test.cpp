@@ -1,0 +1,247 @@
+#include "tests/app/sim_run_mode.h"
+
+#include "core/text/language.h"
+
+#include <gtest/gtest.h>
+
+namespace VantrelTest {
+namespace {
+
+using namespace std::chrono_literals;
+using Platform::bytesOf;
+using Platform::PasteboardItem;
+
+const std::string kConfig = "settings:\n"
+                            "  default_mode: clipboard\n"
+                            "apps:\n"
+                            "  blacklist:\n"
+                            "    - com.example.blocked\n"
+                            "snippets:\n"
+                            "  - trigger: \";sig\"\n"
+                            "    replace: Regards\n"
+                            "    mode: keys\n"
+                            "  - trigger: \";addr\"\n"
+                            "    replace: \"1 Main St, 台北 😀\"\n"
+                            "  - trigger: \";d\"\n"
+                            "    replace: \"{{date}}\"\n"
+                            "    mode: keys\n"
+                            "  - trigger: \";e\"\n"
+                            "    replace: \"\"\n"
+                            "  - trigger: \";b\"\n"
+                            "    replace: B\n"
+                            "    mode: keys\n";
+
+class RunModeOnSimDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = ExpanderCore::Language::current();
+        ExpanderCore::Language::setCurrent(ExpanderCore::Language::english);
+    }
+    void TearDown() override { ExpanderCore::Language::setCurrent(saved_); }
+    ExpanderCore::Language saved_ = ExpanderCore::Language::english;
+};
+
+std::vector<PasteboardItem> usersClipboard() {
+    return {PasteboardItem{{{"text/plain;charset=utf-8", bytesOf("user text")},
+                            {"image/png", Platform::Bytes{0x89, 'P', 'N', 'G', 0, 1, 2}}}},
+            PasteboardItem{{{"text/uri-list", bytesOf("file:///tmp/a")}}}};
+}
+
+TEST_F(RunModeOnSimDesktop, ExpandsByKeysAndByClipboard) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string fieldAfter;
+    };
+    const Case cases[] = {
+        {"keys snippet", "Hi ;sig", "Hi Regards"},
+        {"clipboard snippet with CJK and emoji", "at ;addr", "at 1 Main St, 台北 😀"},
+        {"date variable", "on ;d", "on 2024-03-05"},
+        {"empty replacement erases the trigger", "x;e", "x"},
+        {"no trigger", "plain ;si", "plain ;si"},
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        const std::int64_t before = run.sim.pasteboard.currentChangeCount();
+        run.clearLog();
+        run.type(c.typed);
+        EXPECT_EQ(run.fieldText(), c.fieldAfter) << c.name;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << c.name;
+        EXPECT_EQ(run.logLines(), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(run.sim.pasteboard.offMainThreadAccesses(), 0u) << c.name;
+        if (std::string(c.name).find("clipboard") != std::string::npos) {
+            EXPECT_GT(run.sim.pasteboard.currentChangeCount(), before);
+        }
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, StartUpLogsAndStatus) {
+    SimRunMode run("");
+    run.launch();
+    const std::vector<std::string> lines = run.logLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Created default config file ~/.config/vantrel/config.yaml");
+    EXPECT_EQ(lines[1].rfind("Loaded config: ", 0), 0u);
+    EXPECT_TRUE(run.logged("Started listening to the keyboard"));
+    EXPECT_TRUE(run.controller->status().listening);
+    EXPECT_EQ(run.statusBar.shown().symbol, "keyboard");
+    EXPECT_FALSE(run.statusBar.shown().appearsDisabled);
+    EXPECT_EQ(run.sim.desktop.accessibilityPrompts(), 1);
+}
+
+TEST_F(RunModeOnSimDesktop, NothingHappensInAPasswordFieldOrARefusedRole) {
+    SimRunMode run(kConfig);
+    run.launch();
+    const std::vector<std::string> startUp = run.logLines();
+    run.sim.desktop.focus(run.passwordField);
+    run.type(";sig");
+    EXPECT_EQ(run.sim.desktop.text(run.passwordField), ";sig");
+    EXPECT_EQ(run.logLines(), startUp);
+
+    auto list = run.sim.desktop.addElement(run.editorWindow, {"AXList", std::nullopt, ""});
+    run.sim.desktop.focus(list);
+    run.type(";addr");
+    EXPECT_EQ(run.sim.desktop.text(list), ";addr");
+}
+
+TEST_F(RunModeOnSimDesktop, FocusMovedDuringThePrePasteWait) {
+    SimRunMode run(kConfig);
+    run.launch();
+    run.sim.pasteboard.copy(usersClipboard());
+    // The pre-paste wait starts after the Backspaces; move focus in the middle of it.
+    run.sim.clock.at(run.sim.clock.now() + 25ms, [&] { run.sim.user.click(run.otherAppField); });
+    run.type(";addr");
+    EXPECT_EQ(run.fieldText(), "");
+    EXPECT_EQ(run.sim.desktop.text(run.otherAppField), "");
+    EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard());
+    EXPECT_TRUE(run.logged("Focus moved before pasting; expansion cancelled"));
+}
+
+TEST_F(RunModeOnSimDesktop, KeysTypedDuringAnExpansionFollowItInOrder) {
+    SimRunMode run(kConfig);
+    run.launch();
+    // During the restore wait of the clipboard expansion the user goes on typing ";b".
+    run.sim.clock.at(run.sim.clock.now() + 100ms, [&] { run.sim.user.type(";b"); });
+    run.type("x;addr");
+    EXPECT_EQ(run.fieldText(), "x1 Main St, 台北 😀B");
+}
+
+TEST_F(RunModeOnSimDesktop, PauseFromTheMenu) {
+    SimRunMode run(kConfig);
+    run.launch();
+    run.type(";s");
+    ASSERT_TRUE(run.statusBar.choose("Enable Expansion"));
+    run.settle();
+    EXPECT_TRUE(run.controller->status().paused);
+    EXPECT_EQ(run.statusBar.shown().menu[2].checked, false);
+    EXPECT_TRUE(run.statusBar.shown().appearsDisabled);
+    EXPECT_EQ(run.statusBar.shown().menu[0].title, "Paused");
+    run.type("ig ;sig");
+    EXPECT_EQ(run.fieldText(), ";sig ;sig");
+
+    ASSERT_TRUE(run.statusBar.choose("Enable Expansion"));
+    run.settle();
+    EXPECT_TRUE(run.statusBar.shown().menu[2].checked);
+    run.type(" ;sig");
+    EXPECT_EQ(run.fieldText(), ";sig ;sig Regards");
+}
+
+TEST_F(RunModeOnSimDesktop, BlacklistedApplication) {
+    SimRunMode run(kConfig);
+    run.launch();
+    run.sim.user.click(run.otherAppField);
+    run.type(";sig ;si");
+    EXPECT_EQ(run.sim.desktop.text(run.otherAppField), ";sig ;si");
+    // What was typed there cannot complete a trigger elsewhere.
+    run.sim.user.click(run.field);
+    run.type("g");
+    EXPECT_EQ(run.fieldText(), "g");
+    run.type(" ;sig");
+    EXPECT_EQ(run.fieldText(), "g Regards");
+}
+
+TEST_F(RunModeOnSimDesktop, InputMethodActive) {
+    for (bool expandWhenIMEActive : {false, true}) {
+        SimRunMode run(
+            std::string("settings:\n  expand_when_ime_active: ") +
+            (expandWhenIMEActive ? "true" : "false") +
+            "\nsnippets:\n  - trigger: \";sig\"\n    replace: Regards\n    mode: keys\n");
+        run.launch();
+        run.sim.desktop.selectInputSource("Pinyin");
+        run.settle();
+        run.type(";sig");
+        EXPECT_EQ(run.fieldText(), expandWhenIMEActive ? "Regards" : ";sig");
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, SecureInputPausesAndResumes) {
+    SimRunMode run(kConfig);
+    run.launch();
+    run.sim.desktop.setSecureInput(true);
+    run.advance(1000ms);
+    EXPECT_TRUE(run.logged("Secure Input turned on; pausing expansion"));
+    EXPECT_EQ(run.statusBar.shown().symbol, "lock.fill");
+    EXPECT_TRUE(run.controller->status().secureInput);
+    run.type(";sig");
+    EXPECT_EQ(run.fieldText(), ";sig");
+
+    run.sim.desktop.setSecureInput(false);
+    run.advance(1000ms);
+    EXPECT_TRUE(run.logged("Secure Input turned off; resuming expansion"));
+    run.type(" ;sig");
+    EXPECT_EQ(run.fieldText(), ";sig Regards");
+}
+
+TEST_F(RunModeOnSimDesktop, AFailedReloadKeepsThePreviousConfiguration) {
+    SimRunMode run(kConfig);
+    run.launch();
+    run.writeConfig("snippets:\n  - trigger: [broken\n");
+    ASSERT_TRUE(run.statusBar.choose("Reload Config"));
+    run.settle();
+    const std::vector<Platform::MenuItem>& menu = run.statusBar.shown().menu;
+    ASSERT_GE(menu.size(), 2u);
+    EXPECT_EQ(menu[1].title.rfind("⚠ Config file has errors; keeping the previous one: ", 0), 0u)
+        << menu[1].title;
+    EXPECT_EQ(run.controller->status().snippetCount, 5);
+    run.type(";sig");
+    EXPECT_EQ(run.fieldText(), "Regards");
+
+    run.writeConfig("snippets:\n  - trigger: \";new\"\n    replace: N\n    mode: keys\n");
+    ASSERT_TRUE(run.statusBar.choose("Reload Config"));
+    run.settle();
+    EXPECT_EQ(run.controller->status().configProblem, std::nullopt);
+    run.type(" ;sig ;new");
+    EXPECT_EQ(run.fieldText(), "Regards ;sig N");
+}
+
+TEST_F(RunModeOnSimDesktop, APermissionGrantedAtAPoll) {
+    struct Case {
+        std::optional<std::string> bundle;
+        bool restartRequired;
+    };
+    for (const Case& c : {Case{std::nullopt, true}, Case{"/Applications/Vantrel.app", false}}) {
+        SimRunMode run(kConfig);
+        run.sim.process.setBundlePath(c.bundle);
+        run.sim.desktop.setAccessibilityTrusted(false);
+        run.launch();
+        EXPECT_EQ(run.controller->status().missingPermissions,
+                  std::vector<std::string>{"Accessibility"});
+        EXPECT_EQ(run.statusBar.shown().symbol, "exclamationmark.triangle");
+        run.sim.desktop.setAccessibilityTrusted(true);
+        run.advance(1000ms);
+        EXPECT_TRUE(run.logged("Permissions granted; restarting to apply them"));
+        EXPECT_EQ(run.controller->status().restartRequired, c.restartRequired);
+        EXPECT_EQ(run.sim.process.spawns().size(), c.bundle ? 1u : 0u);
+        if (c.restartRequired) {
+            EXPECT_EQ(run.statusBar.shown().menu[0].title,
+                      "Permissions granted; quit and reopen Vantrel to apply them");
+        } else {
+            EXPECT_TRUE(run.sim.loop.hasPendingTerminate());
+        }
+    }
+}
+
+} // namespace
+} // namespace VantrelTest

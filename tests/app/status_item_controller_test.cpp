@@ -1,0 +1,181 @@
+#include "app/expander_status.h"
+#include "core/text/language.h"
+#include "tests/app/sim_run_mode.h"
+
+#include <gtest/gtest.h>
+
+namespace VantrelTest {
+namespace {
+
+using ExpanderCore::Language;
+using Vantrel::ExpanderStatus;
+
+ExpanderStatus running() {
+    ExpanderStatus s;
+    s.listening = true;
+    s.snippetCount = 12;
+    return s;
+}
+
+struct StatusCase {
+    const char* name;
+    ExpanderStatus status;
+    std::string english;
+    std::string chinese;
+    std::string symbol;
+    bool disabled;
+};
+
+std::vector<StatusCase> statusCases() {
+    std::vector<StatusCase> cases;
+    cases.push_back(
+        {"running", running(), "Running (12 snippets)", "執行中（12 則片段）", "keyboard", false});
+    ExpanderStatus s = running();
+    s.paused = true;
+    cases.push_back({"paused", s, "Paused", "已暫停", "keyboard", true});
+    s = running();
+    s.secureInput = true;
+    cases.push_back({"secure input", s, "Secure Input is on; expansion is unavailable for now",
+                     "安全輸入開啟中，暫時無法展開", "lock.fill", true});
+    s = running();
+    s.missingPermissions = {"A", "B"};
+    cases.push_back({"missing permissions", s, "Missing permissions: A, B", "缺少權限：A、B",
+                     "exclamationmark.triangle", true});
+    s = running();
+    s.restartRequired = true;
+    s.missingPermissions = {"A"};
+    cases.push_back(
+        {"restart required wins", s, "Permissions granted; quit and reopen Vantrel to apply them",
+         "已取得權限，請結束並重新開啟 Vantrel 才會生效", "exclamationmark.triangle", true});
+    s = running();
+    s.listening = false;
+    s.paused = true;
+    cases.push_back({"not listening before paused", s, "Not listening to the keyboard yet",
+                     "尚未開始監聽鍵盤", "exclamationmark.triangle", true});
+    s = running();
+    s.enabledInConfig = false;
+    s.secureInput = true;
+    cases.push_back({"disabled in config before secure input", s,
+                     "Disabled in config (settings.enabled: false)",
+                     "設定檔已停用（settings.enabled: false）", "lock.fill", true});
+    s = running();
+    s.configProblem = "bad";
+    cases.push_back({"a config problem is not in the summary", s, "Running (12 snippets)",
+                     "執行中（12 則片段）", "keyboard", false});
+    return cases;
+}
+
+class StatusItem : public ::testing::Test {
+protected:
+    void TearDown() override { Language::setCurrent(Language::english); }
+};
+
+TEST_F(StatusItem, SummaryIconLookAndTooltipForEachStatus) {
+    for (Language language : {Language::english, Language::traditionalChinese}) {
+        Language::setCurrent(language);
+        SimRunMode run("snippets: []\n");
+        run.launch();
+        for (const StatusCase& c : statusCases()) {
+            const std::string& expected = language == Language::english ? c.english : c.chinese;
+            EXPECT_EQ(c.status.summary(), expected) << c.name;
+            run.delegate->render(c.status);
+            const auto& shown = run.statusBar.shown();
+            EXPECT_EQ(shown.symbol, c.symbol) << c.name;
+            EXPECT_EQ(shown.title, "") << c.name;
+            EXPECT_EQ(shown.appearsDisabled, c.disabled) << c.name;
+            EXPECT_EQ(shown.toolTip,
+                      (language == Language::english ? "Vantrel: " : "Vantrel：") + expected)
+                << c.name;
+            EXPECT_EQ(shown.menu.front().title, expected) << c.name;
+            EXPECT_FALSE(shown.menu.front().enabled);
+        }
+    }
+}
+
+TEST_F(StatusItem, MenuItemsFollowTheStatus) {
+    struct Case {
+        const char* name;
+        ExpanderStatus status;
+        std::optional<std::string> bundle;
+        std::vector<std::string> titles;
+    };
+    ExpanderStatus problem = running();
+    problem.configProblem = "Trigger \"x\" is always pre-empted";
+    ExpanderStatus missing = running();
+    missing.missingPermissions = {"Accessibility", "Input Monitoring"};
+    const Case cases[] = {
+        {"normal, bare executable",
+         running(),
+         std::nullopt,
+         {"Running (12 snippets)", "---", "Enable Expansion", "Reload Config", "Open Config File",
+          "---", "Quit"}},
+        {"normal, from a bundle",
+         running(),
+         "/Applications/Vantrel.app",
+         {"Running (12 snippets)", "---", "Enable Expansion", "Reload Config", "Open Config File",
+          "---", "Restart Vantrel", "Quit"}},
+        {"config problem",
+         problem,
+         std::nullopt,
+         {"Running (12 snippets)", "⚠ Trigger \"x\" is always pre-empted", "---",
+          "Enable Expansion", "Reload Config", "Open Config File", "---", "Quit"}},
+        {"missing permissions",
+         missing,
+         std::nullopt,
+         {"Missing permissions: Accessibility, Input Monitoring", "---", "Enable Expansion",
+          "Reload Config", "Open Config File", "Open Privacy Settings…", "---", "Quit"}},
+    };
+    for (const Case& c : cases) {
+        SimRunMode run("snippets: []\n");
+        run.sim.process.setBundlePath(c.bundle);
+        run.launch();
+        run.delegate->render(c.status);
+        EXPECT_EQ(run.statusBar.menuTitles(), c.titles) << c.name;
+    }
+
+    Language::setCurrent(Language::traditionalChinese);
+    SimRunMode run("snippets: []\n");
+    run.launch();
+    run.delegate->render(missing);
+    EXPECT_EQ(
+        run.statusBar.menuTitles(),
+        (std::vector<std::string>{"缺少權限：Accessibility、Input Monitoring", "---", "啟用展開",
+                                  "重新載入設定", "開啟設定檔", "開啟隱私權設定…", "---", "結束"}));
+}
+
+TEST_F(StatusItem, WithoutTheSymbolTheTitleStandsIn) {
+    SimRunMode run("snippets: []\n");
+    run.statusBar.availableSymbols.clear();
+    run.launch();
+    EXPECT_EQ(run.statusBar.shown().title, "⌨");
+    EXPECT_EQ(run.statusBar.shown().symbol, std::nullopt);
+}
+
+TEST_F(StatusItem, MenuActions) {
+    SimRunMode run("snippets: []\n");
+    run.launch();
+    const int builds = run.statusBar.shown().menuBuilds;
+    run.delegate->render(run.controller->status());
+    EXPECT_EQ(run.statusBar.shown().menuBuilds, builds + 1);
+
+    ASSERT_TRUE(run.statusBar.choose("Open Config File"));
+    EXPECT_EQ(run.urlOpener.opened,
+              std::vector<std::string>{(run.home.path() / ".config/vantrel/config.yaml").string()});
+    ASSERT_TRUE(run.statusBar.choose("Quit"));
+    EXPECT_TRUE(run.sim.loop.hasPendingTerminate());
+}
+
+TEST_F(StatusItem, StatusChangesNotifyOnlyWhenSomethingChanged) {
+    SimRunMode run("snippets: []\n");
+    run.launch();
+    int notifications = 0;
+    run.controller->onStatusChange = [&](const ExpanderStatus&) { ++notifications; };
+    run.advance(std::chrono::milliseconds(3000)); // three polls, nothing new
+    EXPECT_EQ(notifications, 0);
+    run.controller->setPaused(true);
+    run.controller->setPaused(true);
+    EXPECT_EQ(notifications, 1);
+}
+
+} // namespace
+} // namespace VantrelTest
