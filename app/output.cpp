@@ -3,6 +3,7 @@
 #include "core/text/terminal_text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 
@@ -20,9 +21,11 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 void printLine(std::string_view text) {
+    // Standard output is buffered (flushed at exit), so a long listing is not one system
+    // call per line; lines still come out whole and in order.
     std::string line = ExpanderCore::TerminalText::escape(text);
     line += '\n';
-    writeAll(1, line);
+    std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 } // namespace Vantrel
