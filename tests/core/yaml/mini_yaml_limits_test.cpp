@@ -55,9 +55,21 @@ struct HostileCase {
     std::string messagePrefix; // when it fails
 };
 
-// The bound is generous so that sanitizer builds on a busy machine pass; a quadratic path
-// over a megabyte takes minutes, not a second.
-constexpr double kLimitMs = 1500;
+// Each of these takes milliseconds in a release build (the largest trees a few tens). The
+// bound leaves room for sanitizers and a busy machine; a quadratic path over a megabyte would
+// take minutes.
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_SANITIZED 1
+#endif
+#endif
+#ifdef VANTREL_SANITIZED
+constexpr double kLimitMs = 10000;
+#else
+constexpr double kLimitMs = 2000;
+#endif
 
 TEST(MiniYAMLHostileInput, MegabyteInputsFinishQuickly) {
     Language::setCurrent(Language::english);
