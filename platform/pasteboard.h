@@ -36,6 +36,11 @@ public:
     virtual std::int64_t clearContents() = 0;
     // Adds the items after a clearContents; false when nothing was written.
     virtual bool writeItems(const std::vector<PasteboardItem>& items) = 0;
+    // How many times applications have fetched data (not just the list of types) of the
+    // contents this process wrote, counted since start-up; absent when the backend cannot
+    // tell. Where the contents live in their owner (X11), taking them back before the
+    // pasting application has fetched them would paste the old contents instead.
+    virtual std::optional<std::uint64_t> dataRequestCount() { return std::nullopt; }
 };
 
 } // namespace Platform

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/pasteboard.h"
+#include "platform/subscription.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
+
+namespace Platform {
+
+class X11MainLoop;
+
+// The CLIPBOARD selection as a pasteboard of one item: every target its owner offers. The
+// contents of another owner are fetched on demand (INCR included), each request limited
+// in time so that a dead owner cannot hold up the main loop. While we own the selection we
+// serve what was written, every target byte for byte with its saved type and format, large
+// ones over INCR. The change count follows XFIXES owner notifications and SelectionClear,
+// never owner window ids, which the server reuses.
+class X11Pasteboard final : public Pasteboard {
+public:
+    static constexpr std::chrono::milliseconds requestTimeout{1000};
+    static constexpr std::chrono::milliseconds handOverTimeout{3000};
+    static constexpr std::size_t largestChunk = 256 * 1024;
+
+    // Null when the display cannot be opened or lacks XFIXES. Main thread only.
+    static std::unique_ptr<X11Pasteboard> open(X11MainLoop& loop);
+    ~X11Pasteboard() override;
+
+    std::int64_t changeCount() override;
+    std::size_t itemCount() override;
+    std::vector<std::string> types(std::size_t item) override;
+    std::optional<Bytes> data(std::size_t item, std::string_view type) override;
+    std::int64_t clearContents() override;
+    bool writeItems(const std::vector<PasteboardItem>& items) override;
+    std::optional<std::uint64_t> dataRequestCount() override;
+
+    // Contents we serve vanish when we exit: hand them to a running clipboard manager
+    // (ICCCM SAVE_TARGETS). True when one took them. Main thread only.
+    bool handOverToClipboardManager();
+    bool ownsClipboard() const { return owned_; }
+
+private:
+    struct Target {
+        unsigned long atom;
+        unsigned long type;
+        int format;
+        std::shared_ptr<const Bytes> data; // format 32: 4 bytes per item
+    };
+    struct Fetched {
+        unsigned long type = 0;
+        int format = 8;
+        Bytes data;
+    };
+    struct Outgoing {
+        unsigned long requestor;
+        unsigned long property;
+        Target target;
+        std::size_t offset = 0;
+        std::chrono::steady_clock::time_point deadline;
+    };
+
+    X11Pasteboard(X11MainLoop& loop, Display* display, int fixesEventBase);
+    unsigned long atom(std::string_view name);
+    std::string atomName(unsigned long atom);
+    void pump();
+    void handle(XEvent& event);
+    bool waitFor(const std::function<bool(const XEvent&)>& wanted, XEvent& out,
+                 std::chrono::milliseconds timeout);
+    std::optional<Fetched> convert(unsigned long selection, unsigned long target);
+    std::optional<Fetched> readProperty(bool remove);
+    std::optional<unsigned long> serverTime();
+    void serve(const XEvent& request);
+    bool serveOne(unsigned long requestor, unsigned long target, unsigned long property);
+    void putProperty(unsigned long window, unsigned long property, const Target& target,
+                     std::size_t offset, std::size_t length);
+    void continueTransfer(unsigned long window, unsigned long property);
+    void expireTransfers();
+    const Target* served(unsigned long atom) const;
+
+    X11MainLoop& loop_;
+    Display* display_;
+    const int fixesEventBase_;
+    std::atomic<bool> lost_{false};
+    unsigned long window_ = 0;
+    std::size_t chunk_ = largestChunk;
+    std::map<std::string, unsigned long, std::less<>> atoms_;
+
+    std::int64_t changeCount_ = 0;
+    bool owned_ = false;
+    unsigned long ownedSince_ = 0;
+    std::vector<Target> served_;
+    std::uint64_t requests_ = 0;
+
+    // What the last save read, so that writing the same bytes back restores type and format.
+    std::map<std::string, Target, std::less<>> saved_;
+    std::optional<std::vector<std::string>> typesCache_;
+    std::int64_t typesCacheCount_ = -1;
+
+    std::vector<Outgoing> outgoing_;
+    Subscription watch_;
+    Subscription sweep_;
+};
+
+} // namespace Platform

@@ -1,0 +1,254 @@
+// The CLIPBOARD pasteboard against real clipboard clients (xclip, Tk) and a second owner.
+#include "platform/key_codes.h"
+#include "platform/x11/x11_event_poster.h"
+#include "platform/x11/x11_keyboard.h"
+#include "platform/x11/x11_main_loop.h"
+#include "platform/x11/x11_pasteboard.h"
+#include "platform/x11/x11_post_tags.h"
+#include "tests/x11/x11_test_support.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <signal.h>
+
+namespace {
+
+using namespace X11Test;
+using Platform::Bytes;
+
+Bytes bytesOf(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes randomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes out(size);
+    for (auto& b : out)
+        b = static_cast<std::uint8_t>(random());
+    return out;
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+class X11PasteboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pasteboard = Platform::X11Pasteboard::open(loop);
+        ASSERT_NE(pasteboard, nullptr);
+        dir = temporaryDirectory();
+    }
+
+    // A clipboard client run while this thread keeps serving the selection.
+    std::optional<Bytes> clipboardOut(const std::string& target) {
+        const std::string out = dir + "/out";
+        Child child({"sh", "-c",
+                     "xclip -o -selection clipboard -t '" + target + "' > " + out +
+                         " 2>/dev/null || rm -f " + out});
+        if (!runUntil(
+                loop, [&] { return !child.running(); }, 20s))
+            return std::nullopt;
+        if (!fileExists(out)) return std::nullopt;
+        auto text = readFile(out);
+        return Bytes(text.begin(), text.end());
+    }
+
+    std::unique_ptr<Child> xclipOwner(const std::string& target, const Bytes& bytes) {
+        const std::string in = dir + "/in-" + std::to_string(++files);
+        writeFile(in, bytes);
+        auto child = std::make_unique<Child>(std::vector<std::string>{
+            "xclip", "-quiet", "-selection", "clipboard", "-t", target, "-i", in});
+        awaitForeignOwner();
+        return child;
+    }
+
+    void awaitForeignOwner() {
+        const auto before = pasteboard->changeCount();
+        EXPECT_TRUE(runUntil(loop, [&] {
+            return pasteboard->changeCount() != before && pasteboard->itemCount() == 1 &&
+                   !pasteboard->ownsClipboard();
+        }));
+    }
+
+    std::vector<std::pair<std::string, Bytes>> save() {
+        std::vector<std::pair<std::string, Bytes>> out;
+        for (const auto& type : pasteboard->types(0))
+            if (auto data = pasteboard->data(0, type)) out.emplace_back(type, *data);
+        return out;
+    }
+
+    void restore(const std::vector<std::pair<std::string, Bytes>>& saved) {
+        pasteboard->clearContents();
+        Platform::PasteboardItem item;
+        item.representations = saved;
+        ASSERT_TRUE(pasteboard->writeItems({item}));
+    }
+
+    Platform::X11MainLoop loop;
+    std::unique_ptr<Platform::X11Pasteboard> pasteboard;
+    std::string dir;
+    int files = 0;
+};
+
+TEST_F(X11PasteboardTest, SavesEveryTargetOfAnotherOwnerAndRestoresThemByteForByte) {
+    const std::vector<std::pair<std::string, Bytes>> contents = {
+        {"UTF8_STRING", bytesOf("Gr\u00FC\u00DFe \u6F22\u5B57 \U0001F642")},
+        {"text/html", bytesOf("<b>bold</b>")},
+        {"image/png", randomBytes(300, 1)},
+        {"application/x-large", randomBytes(5'000'000, 2)}, // beyond one request: INCR
+    };
+    std::string command = std::string("exec ") + VANTREL_X11_OWNER;
+    for (const auto& [type, bytes] : contents) {
+        const std::string path = dir + "/" + std::to_string(++files);
+        writeFile(path, bytes);
+        command += " '" + type + "=" + path + "'";
+    }
+    Child owner({"sh", "-c", command + " > " + dir + "/owner-ready"});
+    ASSERT_TRUE(runUntil(loop, [&] { return readFile(dir + "/owner-ready") == "ready\n"; }));
+    EXPECT_EQ(pasteboard->itemCount(), 1u);
+    EXPECT_FALSE(pasteboard->ownsClipboard());
+
+    auto saved = save();
+    auto sorted = [](auto v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(saved), sorted(contents));
+
+    restore(saved);
+    EXPECT_TRUE(runUntil(loop, [&] { return !owner.running(); })) << "the old owner stays";
+    for (const auto& [type, bytes] : contents)
+        EXPECT_EQ(clipboardOut(type), bytes) << type;
+}
+
+TEST_F(X11PasteboardTest, XclipImageComesInAndGoesOutOverIncr) {
+    const Bytes image = randomBytes(5'000'000, 3);
+    auto owner = xclipOwner("image/png", image);
+    auto saved = save();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].first, "image/png");
+    EXPECT_TRUE(saved[0].second == image);
+    restore(saved);
+    EXPECT_TRUE(clipboardOut("image/png") == image);
+}
+
+TEST_F(X11PasteboardTest, ServesWrittenTextUnderTheNamesClientsAskFor) {
+    struct Case {
+        std::string text;
+        std::string target;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Gr\u00FC\u00DFe \u6F22\u5B57", "UTF8_STRING", "Gr\u00FC\u00DFe \u6F22\u5B57"},
+        {"Gr\u00FC\u00DFe \u6F22\u5B57", "text/plain;charset=utf-8",
+         "Gr\u00FC\u00DFe \u6F22\u5B57"},
+        {"Gr\u00FC\u00DFe \u6F22\u5B57", "STRING", std::nullopt}, // not Latin-1
+        {"Gr\u00FC\u00DFe", "STRING",
+         std::string("Gr\xFC\xDF"
+                     "e")},
+        {"marked", "org.nspasteboard.TransientType", ""},
+        {"marked", "image/png", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        pasteboard->clearContents();
+        Platform::PasteboardItem item{{
+            {std::string(Platform::Pasteboard::plainTextType), bytesOf(c.text)},
+            {"org.nspasteboard.TransientType", {}},
+            {"org.nspasteboard.AutoGeneratedType", {}},
+        }};
+        ASSERT_TRUE(pasteboard->writeItems({item}));
+        auto out = clipboardOut(c.target);
+        if (c.expected)
+            EXPECT_EQ(out, bytesOf(*c.expected)) << c.target;
+        else
+            EXPECT_EQ(out, std::nullopt) << c.target;
+    }
+}
+
+TEST_F(X11PasteboardTest, CountsDataRequestsButNotTypeQueries) {
+    pasteboard->clearContents();
+    Platform::PasteboardItem item{
+        {{std::string(Platform::Pasteboard::plainTextType), bytesOf("x")}}};
+    ASSERT_TRUE(pasteboard->writeItems({item}));
+    const auto before = pasteboard->dataRequestCount();
+    ASSERT_TRUE(before.has_value());
+    auto targets = clipboardOut("TARGETS");
+    ASSERT_TRUE(targets.has_value());
+    EXPECT_EQ(pasteboard->dataRequestCount(), before);
+    EXPECT_EQ(clipboardOut("UTF8_STRING"), bytesOf("x"));
+    EXPECT_EQ(pasteboard->dataRequestCount(), *before + 1);
+}
+
+TEST_F(X11PasteboardTest, ChangeCountMovesWhenAnotherClientTakesTheClipboard) {
+    const auto ours = pasteboard->clearContents();
+    Platform::PasteboardItem item{
+        {{std::string(Platform::Pasteboard::plainTextType), bytesOf("ours")}}};
+    ASSERT_TRUE(pasteboard->writeItems({item}));
+    EXPECT_EQ(pasteboard->changeCount(), ours);
+    auto other = xclipOwner("UTF8_STRING", bytesOf("theirs"));
+    EXPECT_NE(pasteboard->changeCount(), ours);
+    EXPECT_FALSE(pasteboard->ownsClipboard());
+    EXPECT_EQ(pasteboard->data(0, "UTF8_STRING"), bytesOf("theirs"));
+
+    // The owner going away is a change too.
+    const auto before = pasteboard->changeCount();
+    other.reset();
+    EXPECT_TRUE(runUntil(loop, [&] { return pasteboard->changeCount() != before; }));
+    EXPECT_EQ(pasteboard->itemCount(), 0u);
+}
+
+TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersCostsOneTimeLimitPerRequest) {
+    auto owner = xclipOwner("UTF8_STRING", bytesOf("frozen"));
+    ::kill(owner->pid(), SIGSTOP);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pasteboard->types(0).empty());
+    EXPECT_EQ(pasteboard->data(0, "UTF8_STRING"), std::nullopt);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 2 * Platform::X11Pasteboard::requestTimeout + 500ms);
+    ::kill(owner->pid(), SIGCONT);
+}
+
+TEST_F(X11PasteboardTest, OnExitTheContentsGoToARunningClipboardManager) {
+    Child manager(
+        {"/usr/bin/python3", VANTREL_X11_TEST_DIR "/clipboard_manager.py", dir + "/manager-ready"});
+    ASSERT_TRUE(runUntil(
+        loop, [&] { return fileExists(dir + "/manager-ready"); }, 15s));
+    pasteboard->clearContents();
+    Platform::PasteboardItem item{
+        {{std::string(Platform::Pasteboard::plainTextType), bytesOf("kept by the manager")}}};
+    ASSERT_TRUE(pasteboard->writeItems({item}));
+    EXPECT_TRUE(pasteboard->handOverToClipboardManager());
+    pasteboard.reset();
+    EXPECT_EQ(shell("xclip -o -selection clipboard -t UTF8_STRING"), "kept by the manager");
+}
+
+TEST(X11Paste, CtrlVPastesOurTextIntoAWidget) {
+    Platform::X11MainLoop loop;
+    Platform::X11PostTags tags;
+    auto keyboard = Platform::X11Keyboard::open(loop);
+    ASSERT_NE(keyboard, nullptr);
+    auto poster = Platform::X11EventPoster::open(*keyboard, tags);
+    auto pasteboard = Platform::X11Pasteboard::open(loop);
+    ASSERT_TRUE(poster && pasteboard);
+    TkEntry entry("vantrel-paste");
+    ASSERT_TRUE(entry.ready());
+
+    const std::string text = "pasted \u2713 \u6F22\u5B57";
+    pasteboard->clearContents();
+    Platform::PasteboardItem item{
+        {{std::string(Platform::Pasteboard::plainTextType), bytesOf(text)}}};
+    ASSERT_TRUE(pasteboard->writeItems({item}));
+    const auto before = pasteboard->dataRequestCount();
+    for (bool down : {true, false})
+        poster->post(
+            Platform::Event::keyboard(Platform::KeyCode::v, down, Platform::EventFlag::command));
+    EXPECT_TRUE(runUntil(loop, [&] { return entry.text() == text; })) << entry.text();
+    EXPECT_GT(pasteboard->dataRequestCount(), before);
+}
+
+} // namespace
