@@ -1,0 +1,45 @@
+#include "platform/x11/x11_platform.h"
+
+#include <X11/Xlib.h>
+
+namespace Platform {
+
+std::unique_ptr<X11Platform> X11Platform::open() {
+    // A cheap probe first, so that no service half-starts without a display.
+    Display* probe = XOpenDisplay(nullptr);
+    if (!probe) return nullptr;
+    XCloseDisplay(probe);
+
+    std::unique_ptr<X11Platform> platform(new X11Platform);
+    auto& p = *platform;
+    p.keyboard_ = X11Keyboard::open(p.loop_);
+    if (!p.keyboard_) return nullptr;
+    p.poster_ = X11EventPoster::open(*p.keyboard_, p.tags_);
+    p.pasteboard_ = X11Pasteboard::open(p.loop_);
+    p.workspace_ = X11Workspace::open(p.loop_);
+    p.accessibility_ = X11Accessibility::open();
+    if (!p.poster_ || !p.pasteboard_ || !p.workspace_ || !p.accessibility_) return nullptr;
+    p.taps_ = std::make_unique<X11EventTaps>(p.loop_, p.keyboard_.get(), p.tags_);
+    return platform;
+}
+
+// The pasteboard hands what it serves to a clipboard manager as it goes.
+X11Platform::~X11Platform() = default;
+
+Services X11Platform::services() {
+    Services s;
+    s.mainLoop = &loop_;
+    s.clock = &clock_;
+    s.eventPoster = poster_.get();
+    s.eventTaps = taps_.get();
+    s.inputSources = keyboard_.get();
+    s.pasteboard = pasteboard_.get();
+    s.accessibility = accessibility_.get();
+    s.workspace = workspace_.get();
+    s.permissions = &permissions_;
+    s.secureInput = &secureInput_;
+    s.process = &process_;
+    return s;
+}
+
+} // namespace Platform

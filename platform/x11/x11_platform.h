@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/posix_process.h"
+#include "platform/services.h"
+#include "platform/system_clock.h"
+#include "platform/x11/x11_accessibility.h"
+#include "platform/x11/x11_event_poster.h"
+#include "platform/x11/x11_event_taps.h"
+#include "platform/x11/x11_keyboard.h"
+#include "platform/x11/x11_main_loop.h"
+#include "platform/x11/x11_pasteboard.h"
+#include "platform/x11/x11_permissions.h"
+#include "platform/x11/x11_post_tags.h"
+#include "platform/x11/x11_secure_input.h"
+#include "platform/x11/x11_workspace.h"
+
+#include <memory>
+
+namespace Platform {
+
+// The whole X11 desktop, built on the thread that will run its main loop. Every service
+// has connections of its own, so that a slow or lost one holds up no other.
+class X11Platform {
+public:
+    // Null when DISPLAY cannot be opened or lacks what the services need (XKB, XTEST,
+    // XFIXES). The event tap needs RECORD only when a tap is created.
+    static std::unique_ptr<X11Platform> open();
+    ~X11Platform();
+    X11Platform(const X11Platform&) = delete;
+    X11Platform& operator=(const X11Platform&) = delete;
+
+    Services services();
+
+    X11MainLoop& mainLoop() { return loop_; }
+    X11Keyboard& keyboard() { return *keyboard_; }
+    X11Pasteboard& pasteboard() { return *pasteboard_; }
+    X11Workspace& workspace() { return *workspace_; }
+
+private:
+    X11Platform() = default;
+
+    X11MainLoop loop_;
+    SystemClock clock_;
+    X11PostTags tags_;
+    X11Permissions permissions_;
+    X11SecureInput secureInput_;
+    PosixProcess process_;
+    std::unique_ptr<X11Keyboard> keyboard_;
+    std::unique_ptr<X11EventPoster> poster_;
+    std::unique_ptr<X11EventTaps> taps_;
+    std::unique_ptr<X11Pasteboard> pasteboard_;
+    std::unique_ptr<X11Workspace> workspace_;
+    std::unique_ptr<X11Accessibility> accessibility_;
+};
+
+} // namespace Platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/workspace.h"
+
+#include <optional>
+
+typedef struct _XDisplay Display;
+
+namespace Platform {
+
+// What X says about the active window and the application behind it. Windows vanish
+// between two requests: every failure reads as absent.
+class X11WindowInfo {
+public:
+    // _NET_ACTIVE_WINDOW, or the input focus without a window manager; absent for none.
+    static std::optional<unsigned long> activeWindow(Display* display);
+    // Id from _GTK_APPLICATION_ID, else the class of WM_CLASS; pid from _NET_WM_PID,
+    // else from the X-Resource client ids (0 when neither tells).
+    static std::optional<RunningApplication> application(Display* display, unsigned long window);
+};
+
+} // namespace Platform

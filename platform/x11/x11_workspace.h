@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/workspace.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+typedef struct _XDisplay Display;
+
+namespace Platform {
+
+class X11MainLoop;
+
+// The frontmost application: the active window as the window manager reports it through
+// PropertyNotify on the root window. Window managers repeat the notification; handlers
+// hear only real changes of application.
+class X11Workspace final : public Workspace {
+public:
+    // Null when the display cannot be opened. Main thread only.
+    static std::unique_ptr<X11Workspace> open(X11MainLoop& loop);
+    ~X11Workspace() override;
+
+    // Any thread.
+    std::optional<RunningApplication> frontmostApplication() override;
+    Subscription observeActivations(
+        std::function<void(const std::optional<RunningApplication>&)> handler) override;
+
+private:
+    X11Workspace(X11MainLoop& loop, Display* display);
+    void dispatch();
+    void activeWindowChanged();
+
+    X11MainLoop& loop_;
+    Display* display_;
+    std::mutex mutex_; // queries may come from other threads
+    std::atomic<bool> lost_{false};
+    unsigned long activeAtom_ = 0;
+    Subscription watch_;
+    std::optional<RunningApplication> last_;
+    std::map<std::uint64_t, std::function<void(const std::optional<RunningApplication>&)>>
+        handlers_;
+    std::uint64_t nextHandler_ = 1;
+};
+
+} // namespace Platform
