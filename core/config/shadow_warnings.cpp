@@ -55,8 +55,8 @@ std::uint64_t hashOf(std::string_view text) {
     return h;
 }
 
-// The triggers' NFC forms, found by hash and length; open addressing over a power-of-two
-// table.
+// The triggers' NFC forms for exact look-up by hash (open addressing), with two cheap
+// filters in front that turn most candidates away before any hashing.
 class TriggerIndex {
 public:
     explicit TriggerIndex(const std::vector<std::string>& keys) : keys_(keys) {
@@ -65,6 +65,11 @@ public:
             capacity *= 2;
         slots_.assign(capacity, Slot{});
         mask_ = capacity - 1;
+        // About 16 bits per entered item, capped where the tables stop fitting in cache.
+        filterBits_ = bitsFor(keys.size() * 2, 18);
+        tailBits_ = bitsFor(keys.size() * suffixReachLimit, 21);
+        filter_.assign((std::size_t{1} << filterBits_) / 64, 0);
+        tails_.assign((std::size_t{1} << tailBits_) / 64, 0);
         for (std::uint32_t i = 0; i < keys.size(); ++i) {
             const std::string& key = keys[i];
             if (key.size() >= hasLength_.size()) hasLength_.resize(key.size() + 1, false);
@@ -126,8 +131,12 @@ private:
         std::uint64_t hash = 0;
         std::uint32_t index = empty;
     };
-    // Two bits per key in a table small enough to stay in the first-level cache.
-    static constexpr int filterBits = 18;
+    static int bitsFor(std::size_t items, int cap) {
+        int bits = 10;
+        while (bits < cap && (std::size_t{1} << bits) < items * 16)
+            ++bits;
+        return bits;
+    }
     static std::uint64_t fingerprint(std::string_view text) {
         auto byte = [&](std::size_t i) {
             return static_cast<std::uint64_t>(static_cast<unsigned char>(text[i]));
@@ -138,19 +147,18 @@ private:
                  0xC2B2AE3D27D4EB4Full;
         return f;
     }
-    static std::size_t firstBit(std::uint64_t f) {
-        return static_cast<std::size_t>((f * 0x165667B19E3779F9ull) >> (64 - filterBits));
+    std::size_t firstBit(std::uint64_t f) const {
+        return static_cast<std::size_t>((f * 0x165667B19E3779F9ull) >> (64 - filterBits_));
     }
-    static std::size_t secondBit(std::uint64_t f) {
-        return static_cast<std::size_t>((f * 0xD6E8FEB86659FD93ull) >> (64 - filterBits));
+    std::size_t secondBit(std::uint64_t f) const {
+        return static_cast<std::size_t>((f * 0xD6E8FEB86659FD93ull) >> (64 - filterBits_));
     }
-    static constexpr int tailBits = 21;
     static std::uint64_t extendTail(std::uint64_t tail, char c) {
         return (tail + static_cast<unsigned char>(c) + 1) * 0x9E3779B97F4A7C15ull;
     }
-    static std::size_t tailBit(std::size_t m, std::uint64_t tail) {
+    std::size_t tailBit(std::size_t m, std::uint64_t tail) const {
         return static_cast<std::size_t>(
-            ((tail ^ (m * 0xC2B2AE3D27D4EB4Full)) * 0x165667B19E3779F9ull) >> (64 - tailBits));
+            ((tail ^ (m * 0xC2B2AE3D27D4EB4Full)) * 0x165667B19E3779F9ull) >> (64 - tailBits_));
     }
     bool tailBitSet(std::size_t bit) const { return (tails_[bit / 64] >> (bit % 64)) & 1; }
     void setTailBit(std::size_t bit) { tails_[bit / 64] |= std::uint64_t{1} << (bit % 64); }
@@ -165,8 +173,10 @@ private:
     const std::vector<std::string>& keys_;
     std::vector<Slot> slots_;
     std::vector<bool> hasLength_;
-    std::vector<std::uint64_t> tails_ = std::vector<std::uint64_t>((1u << tailBits) / 64, 0);
-    std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>((1u << filterBits) / 64, 0);
+    std::vector<std::uint64_t> filter_; // two bits per key: length and three of its bytes
+    std::vector<std::uint64_t> tails_;  // one bit per key ending of up to 8 bytes
+    int filterBits_ = 10;
+    int tailBits_ = 10;
     std::size_t mask_ = 0;
 };
 
