@@ -117,6 +117,7 @@ void SimMainLoop::advance(std::chrono::microseconds duration) {
     for (;;) {
         runUntilIdle();
         Task task;
+        std::chrono::microseconds when{};
         {
             std::lock_guard lock(mutex_);
             auto due = timers_.end();
@@ -125,13 +126,11 @@ void SimMainLoop::advance(std::chrono::microseconds duration) {
                     (due == timers_.end() || it->second.next < due->second.next))
                     due = it;
             if (due == timers_.end()) break;
-            const auto when = due->second.next;
+            when = due->second.next;
             due->second.next += due->second.interval;
             task = due->second.task;
-            mutex_.unlock();
-            clock_.advanceTo(when);
-            mutex_.lock();
         }
+        clock_.advanceTo(when);
         task();
     }
     clock_.advanceTo(target);

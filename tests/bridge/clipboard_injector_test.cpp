@@ -1,4 +1,5 @@
 #include "bridge/clipboard_injector.h"
+#include "bridge/key_translator.h"
 #include "bridge/synthetic_events.h"
 
 #include "desktop_fixture.h"
@@ -153,13 +154,19 @@ TEST_F(ClipboardInjectorTest, UndeliverableDataIsLeftOutAndEmptyItemsDropped) {
               (std::vector<PasteboardItem>{item({{plain, "keep"}}), item({{"image/png", "P"}})}));
 }
 
-TEST_F(ClipboardInjectorTest, PastesWithTheLayoutsKey) {
-    desktop.selectInputSource("Dvorak");
-    sim.loop.runUntilIdle();
-    bool result = false;
-    sim.loop.runWhile([&] { result = injector.inject("dvorak", 47, 10, 10, [] { return true; }); });
-    EXPECT_TRUE(result);
-    EXPECT_EQ(desktop.text(field), "dvorak");
+TEST_F(ClipboardInjectorTest, PastesWithTheKeyTheTranslatorFinds) {
+    KeyTranslator translator(desktop);
+    for (const char* source : {"US", "Dvorak", "Russian"}) {
+        desktop.selectInputSource(source);
+        sim.loop.runUntilIdle();
+        desktop.setText(field, "");
+        bool result = false;
+        const auto key = translator.pasteKeyCode();
+        sim.loop.runWhile(
+            [&] { result = injector.inject(source, key, 10, 10, [] { return true; }); });
+        EXPECT_TRUE(result) << source;
+        EXPECT_EQ(desktop.text(field), source) << source;
+    }
 }
 
 TEST_F(ClipboardInjectorTest, StoppedMainLoopMeansNoPaste) {
