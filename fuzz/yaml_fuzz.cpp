@@ -1,24 +1,36 @@
 // Any byte sequence must give a tree or one YAMLError, in either language.
 #include "core/text/language.h"
+#include "core/text/utf8.h"
 #include "core/yaml/mini_yaml.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 namespace {
 
-// Deeper than the reader allows means the depth limit failed.
-int depthOf(const ExpanderCore::YAMLValue& value) {
+// The nesting depth, or -1 when a text in the tree is not valid UTF-8 (ill-formed input is
+// repaired on the way in, so nothing ill-formed may come out).
+int check(const ExpanderCore::YAMLValue& value) {
+    using ExpanderCore::isValidUtf8;
     int deepest = 0;
-    if (const auto* items = value.array())
-        for (const auto& item : *items)
-            deepest = std::max(deepest, depthOf(item));
-    else if (const auto* entries = value.entries())
-        for (const auto& entry : *entries)
-            deepest = std::max(deepest, depthOf(entry.value));
-    else
-        return 0;
+    if (const auto* items = value.array()) {
+        for (const auto& item : *items) {
+            int d = check(item);
+            if (d < 0) return -1;
+            deepest = std::max(deepest, d);
+        }
+    } else if (const auto* entries = value.entries()) {
+        for (const auto& entry : *entries) {
+            int d = check(entry.value);
+            if (d < 0 || !isValidUtf8(entry.key)) return -1;
+            deepest = std::max(deepest, d);
+        }
+    } else {
+        const std::string* text = value.string();
+        return text != nullptr && !isValidUtf8(*text) ? -1 : 0;
+    }
     return deepest + 1;
 }
 
@@ -33,11 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         YAMLValue root = MiniYAML::parse(text);
         if (root.isScalar()) std::abort();
-        if (depthOf(root) > MiniYAML::maxDepth) std::abort();
+        int depth = check(root);
+        if (depth < 0 || depth > MiniYAML::maxDepth) std::abort();
         if (!(root == root)) std::abort();
     } catch (const YAMLError& error) {
         if (error.line() < 1) std::abort();
-        if (error.message().empty()) std::abort();
+        if (error.message().empty() || !isValidUtf8(error.message())) std::abort();
         (void)error.description();
     }
     return 0;
