@@ -10,6 +10,8 @@
 #include "platform/posix_process.h"
 #include "platform/system_clock.h"
 
+#include <csignal>
+#include <glib-unix.h>
 #include <memory>
 
 namespace Vantrel {
@@ -69,7 +71,17 @@ int runMode(const ConfigStore& store) {
         ExpanderController::create(store, ControllerEnvironment::forServices(backend.services));
     auto delegate = StatusItemController::create(controller, backend.desktop);
     loop.post([delegate] { delegate->applicationDidFinishLaunching(); });
+    // SIGHUP reloads the configuration, as the menu's command does: the way to reload from
+    // a terminal or a script, and on a desktop without a tray.
+    const guint hangup = g_unix_signal_add(
+        SIGHUP,
+        [](gpointer data) -> gboolean {
+            static_cast<StatusItemController*>(data)->reloadConfig();
+            return G_SOURCE_CONTINUE;
+        },
+        delegate.get());
     loop.run();
+    g_source_remove(hangup);
     return 0;
 }
 

@@ -80,15 +80,5 @@ TEST_F(CommandLine, ConfigOptionAndSystemArgumentsAreFilteredBeforeDispatch) {
     }
 }
 
-TEST_F(CommandLine, WithoutACommandItIsRunMode) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, std::vector<std::string>{"-AppleLanguages"},
-          std::vector<std::string>{"run"}}) {
-        ProcessResult r = run(args);
-        EXPECT_NE(r.err.find("Run mode"), std::string::npos) << r.err;
-        EXPECT_EQ(r.status, 1);
-    }
-}
-
 } // namespace
 } // namespace VantrelTest

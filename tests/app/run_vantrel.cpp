@@ -1,5 +1,6 @@
 #include "tests/app/run_vantrel.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -46,28 +47,31 @@ TempHome::~TempHome() {
     fs::remove_all(path_, ignored);
 }
 
-ProcessResult runVantrel(const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment,
-                         const fs::path& cwd) {
-    TempHome scratch;
-    const fs::path outPath = scratch.path() / "out";
-    const fs::path errPath = scratch.path() / "err";
+namespace {
 
+std::vector<std::string> envStrings(const std::map<std::string, std::string>& environment) {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : environment)
+        out.push_back(k + "=" + v);
+    return out;
+}
+
+// Forks and execs the executable with stdin from /dev/null and the outputs in files.
+int spawn(const std::vector<std::string>& arguments,
+          const std::map<std::string, std::string>& environment, const fs::path& cwd,
+          const fs::path& outPath, const fs::path& errPath) {
     std::vector<std::string> argvStore{VANTREL_EXE};
     argvStore.insert(argvStore.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : argvStore)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (const auto& [k, v] : environment)
-        envStore.push_back(k + "=" + v);
+    std::vector<std::string> envStore = envStrings(environment);
     std::vector<char*> envp;
     for (std::string& e : envStore)
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    // posix_spawn has no portable chdir action in glibc 2.36's headers, so fork.
     pid_t pid = ::fork();
     if (pid == 0) {
         int in = ::open("/dev/null", O_RDONLY);
@@ -80,10 +84,62 @@ ProcessResult runVantrel(const std::vector<std::string>& arguments,
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+int statusOf(int raw) {
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+} // namespace
+
+RunningVantrel::RunningVantrel(const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& environment) {
+    pid_ = spawn(arguments, environment, "/", scratch_.path() / "out", scratch_.path() / "err");
+}
+
+RunningVantrel::~RunningVantrel() {
+    if (!status_ && pid_ > 0) stop(SIGKILL);
+}
+
+std::string RunningVantrel::err() const {
+    return readFile(scratch_.path() / "err");
+}
+
+int RunningVantrel::stop(int signal) {
+    if (status_) return *status_;
+    ::kill(pid_, signal);
+    int raw = 0;
+    ::waitpid(pid_, &raw, 0);
+    status_ = statusOf(raw);
+    return *status_;
+}
+
+std::optional<int> RunningVantrel::waitFor(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!status_) {
+        int raw = 0;
+        if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+            status_ = statusOf(raw);
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) break;
+        ::usleep(10000);
+    }
+    return status_;
+}
+
+ProcessResult runVantrel(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment,
+                         const fs::path& cwd) {
+    TempHome scratch;
+    const fs::path outPath = scratch.path() / "out";
+    const fs::path errPath = scratch.path() / "err";
+    const int pid = spawn(arguments, environment, cwd, outPath, errPath);
     int raw = 0;
     ::waitpid(pid, &raw, 0);
     ProcessResult result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    result.status = statusOf(raw);
     result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;

@@ -1,0 +1,61 @@
+#include "tests/app/app_test_env.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace VantrelTest {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Run mode on a machine without a display: it starts, says what is missing, keeps going,
+// refuses a second instance and ends cleanly on SIGTERM.
+TEST(RunModeProcess, WithoutADisplay) {
+    for (const char* language : {"en", "zh_TW"}) {
+        TempHome home;
+        auto env = userEnvironment(home, language);
+        env["XDG_RUNTIME_DIR"] = home.path().string();
+        const bool english = std::string(language) == "en";
+        RunningVantrel first({}, env); // no command: run mode
+        const std::string guidance = english ? "Two permissions are required." : "需要兩項權限";
+        for (int i = 0; i < 500 && first.err().find(guidance) == std::string::npos; ++i)
+            std::this_thread::sleep_for(10ms);
+        const std::string log = first.err();
+        EXPECT_NE(
+            log.find(english
+                         ? "[vantrel] Created default config file ~/.config/vantrel/config.yaml\n"
+                         : "[vantrel] 已建立預設設定檔 ~/.config/vantrel/config.yaml\n"),
+            std::string::npos)
+            << log;
+        EXPECT_NE(log.find(guidance), std::string::npos) << log;
+        EXPECT_EQ(log.find("Started listening"), std::string::npos);
+
+        ProcessResult second = runVantrel({"run"}, env, "/");
+        EXPECT_EQ(second.status, 1);
+        EXPECT_EQ(second.err, english ? "[vantrel] Vantrel is already running\n"
+                                      : "[vantrel] Vantrel 已經在執行\n");
+
+        // Still polling: it neither exits nor logs anything new on its own.
+        EXPECT_EQ(first.waitFor(1500ms), std::nullopt);
+        EXPECT_EQ(first.stop(SIGTERM), 0);
+
+        // The lock went with it.
+        RunningVantrel third({"run"}, env);
+        EXPECT_EQ(third.waitFor(500ms), std::nullopt);
+        EXPECT_EQ(third.stop(SIGTERM), 0);
+    }
+}
+
+TEST(RunModeProcess, LockFileThatCannotBeOpened) {
+    TempHome home;
+    auto env = userEnvironment(home);
+    env["XDG_RUNTIME_DIR"] = (home.path() / "missing-dir").string();
+    ProcessResult r = runVantrel({"run"}, env, "/");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+} // namespace
+} // namespace VantrelTest

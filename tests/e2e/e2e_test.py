@@ -1,0 +1,268 @@
+#!/usr/bin/python3
+"""End-to-end: the real `vantrel run` on a private X display, real X clients, and a test
+that types as the user through XTEST from its own connection (xdotool).
+
+usage: e2e_test.py VANTREL CLIP_OWNER TK_ENTRY [--latency]
+Runs inside tests/x11/run-under-xvfb.sh (Xvfb, openbox, session bus).
+"""
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+VANTREL, CLIP_OWNER, TK_ENTRY = sys.argv[1:4]
+LATENCY = "--latency" in sys.argv
+
+CONFIG = """settings:
+  default_mode: clipboard
+apps:
+  blacklist:
+    - Blocked
+snippets:
+  - trigger: ";sig"
+    replace: Best regards, Ann
+    mode: keys
+  - trigger: ";addr"
+    replace: "1 Main St, 台北市 😀"
+  - trigger: ";loop"
+    replace: "again ;loop and again"
+    mode: keys
+  - trigger: ";punct"
+    replace: "Hello, World! (1+2)*3 = 9; \\"quoted\\" ~"
+    mode: keys
+"""
+
+
+def wait_for(predicate, timeout=10.0, interval=0.02):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    return predicate()
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+class Session:
+    """One `vantrel run` with its own home and configuration."""
+
+    def __init__(self, config=CONFIG):
+        self.home = tempfile.mkdtemp(prefix="vantrel-e2e-")
+        os.chmod(self.home, 0o700)
+        self.dir = os.path.join(self.home, ".config", "vantrel")
+        os.makedirs(self.dir, mode=0o700)
+        self.config = os.path.join(self.dir, "config.yaml")
+        self.write_config(config)
+        self.log_path = os.path.join(self.home, "vantrel.log")
+        env = dict(os.environ, HOME=self.home, LANGUAGE="en", XDG_RUNTIME_DIR=self.home)
+        self.log_file = open(self.log_path, "w")
+        self.process = subprocess.Popen([VANTREL, "run"], env=env, stdout=self.log_file,
+                                        stderr=subprocess.STDOUT)
+        self.entries = []
+        if not wait_for(lambda: "Started listening to the keyboard" in self.log(), 10):
+            raise AssertionError("vantrel did not start listening:\n" + self.log())
+
+    def write_config(self, text):
+        with open(self.config, "w", encoding="utf-8") as f:
+            f.write(text)
+        os.chmod(self.config, 0o600)
+
+    def log(self):
+        return read(self.log_path) or ""
+
+    def entry(self, window_class="Entry"):
+        path = os.path.join(self.home, "entry-%d.txt" % len(self.entries))
+        p = subprocess.Popen(["/usr/bin/python3", TK_ENTRY, path, window_class, window_class])
+        self.entries.append(p)
+        if not wait_for(lambda: os.path.exists(path + ".ready"), 10):
+            raise AssertionError("the entry did not come up")
+        time.sleep(0.3)  # let the window manager's activation reach vantrel
+        return path
+
+    def close(self):
+        for p in self.entries:
+            p.terminate()
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise AssertionError("vantrel did not end on SIGTERM")
+        self.log_file.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def expect_text(path, expected, timeout=5.0):
+    got = wait_for(lambda: read(path) == expected and read(path), timeout)
+    if read(path) != expected:
+        raise AssertionError("entry shows %r, expected %r" % (read(path), expected))
+    return got
+
+
+def clipboard(target):
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
+                          capture_output=True, timeout=5).stdout
+
+
+# --- the cases
+
+def test_keys_snippet(s):
+    e = s.entry()
+    xdotool("type", "--delay", "15", "hi ;sig")
+    expect_text(e, "hi Best regards, Ann")
+
+
+def test_clipboard_snippet_restores_the_users_clipboard(s):
+    png = bytes([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 0xFF, 0x00, 0x7F])
+    text = "user's text ✓".encode()
+    files = os.path.join(s.home, "clip")
+    os.makedirs(files)
+    with open(os.path.join(files, "png"), "wb") as f:
+        f.write(png)
+    with open(os.path.join(files, "txt"), "wb") as f:
+        f.write(text)
+    owner = subprocess.Popen([CLIP_OWNER, "image/png=" + os.path.join(files, "png"),
+                              "UTF8_STRING=" + os.path.join(files, "txt")],
+                             stdout=subprocess.PIPE, text=True)
+    assert owner.stdout.readline().strip() == "ready"
+    e = s.entry()
+    xdotool("type", "--delay", "15", "at ;addr")
+    expect_text(e, "at 1 Main St, 台北市 😀")
+    # The restore comes after the paste: wait until the original owner has lost the
+    # clipboard to us and the contents are back.
+    ok = wait_for(lambda: clipboard("image/png") == png and clipboard("UTF8_STRING") == text, 5)
+    owner.terminate()
+    assert ok, "clipboard after the expansion: %r / %r" % (clipboard("image/png"),
+                                                           clipboard("UTF8_STRING"))
+
+
+def test_replacement_containing_its_trigger_does_not_loop(s):
+    e = s.entry()
+    xdotool("type", "--delay", "15", ";loop")
+    expect_text(e, "again ;loop and again")
+    time.sleep(0.5)
+    assert read(e) == "again ;loop and again", read(e)
+
+
+def test_blacklisted_application(s):
+    e = s.entry("Blocked")
+    xdotool("type", "--delay", "15", ";sig")
+    expect_text(e, ";sig")
+    time.sleep(0.5)
+    assert read(e) == ";sig"
+
+
+def test_reload(s):
+    e = s.entry()
+    s.write_config("snippets:\n  - trigger: \";new\"\n    replace: fresh\n    mode: keys\n")
+    s.process.send_signal(signal.SIGHUP)
+    assert wait_for(lambda: "Loaded config: 1 snippets" in s.log(), 5), s.log()
+    xdotool("type", "--delay", "15", ";sig ;new")
+    expect_text(e, ";sig fresh")
+
+
+def test_dvorak(s):
+    subprocess.run(["setxkbmap", "dvorak"], check=True)
+    try:
+        time.sleep(0.5)
+        e = s.entry()
+        xdotool("type", "--delay", "15", ";punct ;addr")
+        expect_text(e, "Hello, World! (1+2)*3 = 9; \"quoted\" ~ 1 Main St, 台北市 😀")
+    finally:
+        subprocess.run(["setxkbmap", "us"], check=True)
+
+
+def report_typing_through_a_clipboard_expansion(s):
+    e = s.entry()
+    xdotool("type", "--delay", "15", "x;addr and more")
+    time.sleep(1.5)
+    print("report: typing on at 15 ms/key through a clipboard expansion gives %r "
+          "(without type-ahead handling the keys typed during the expansion may land before "
+          "the erasure)" % read(e))
+
+
+def measure_latency(s):
+    def one(trigger, expected, mode):
+        e = s.entry()
+        xdotool("type", "--delay", "15", trigger[:-1])
+        wait_for(lambda: read(e) == trigger[:-1], 5)
+        start = time.monotonic()
+        xdotool("type", trigger[-1])
+        wait_for(lambda: read(e) == expected, 5, interval=0.001)
+        elapsed = time.monotonic() - start
+        s.entries.pop().terminate()
+        return elapsed
+    keys = [one(";abcd", "twenty characters ok", "keys") for _ in range(50)]
+    clip = [one(";clip", "pasted text", "clipboard") for _ in range(50)]
+    print("latency: keys median %.1f ms (floor %.1f ms), clipboard median %.1f ms (floor %.1f ms)"
+          % (statistics.median(keys) * 1000, (5 + 20) * 2.0,
+             statistics.median(clip) * 1000, 5 * 2.0 + 30 + 2 * 2.0))
+
+
+LATENCY_CONFIG = """snippets:
+  - trigger: ";abcd"
+    replace: twenty characters ok
+    mode: keys
+  - trigger: ";clip"
+    replace: pasted text
+    mode: clipboard
+"""
+
+
+def main():
+    cases = [test_keys_snippet, test_clipboard_snippet_restores_the_users_clipboard,
+             test_replacement_containing_its_trigger_does_not_loop,
+             test_blacklisted_application, test_reload, test_dvorak,
+             report_typing_through_a_clipboard_expansion]
+    passed = failed = 0
+    if LATENCY:
+        s = Session(LATENCY_CONFIG)
+        try:
+            measure_latency(s)
+        finally:
+            s.close()
+        return 0
+    for case in cases:
+        s = None
+        try:
+            s = Session()
+            case(s)
+            passed += 1
+            print("ok: " + case.__name__)
+        except Exception:
+            failed += 1
+            print("FAILED: " + case.__name__)
+            traceback.print_exc()
+            if s is not None:
+                print("vantrel log:\n" + s.log())
+        finally:
+            if s is not None:
+                try:
+                    s.close()
+                except Exception:
+                    traceback.print_exc()
+                    failed += 1
+        sys.stdout.flush()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
