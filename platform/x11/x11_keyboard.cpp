@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -141,8 +142,15 @@ void X11Keyboard::reloadWhenQuiet() {
 }
 
 std::shared_ptr<const X11KeyboardLayout> X11Keyboard::load() {
-    xkb_keymap* keymap =
-        xkb_x11_keymap_new_from_device(context_, connection_, device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    // The keymap comes in several requests; a change between them makes it fail, so try
+    // again a little later.
+    xkb_keymap* keymap = nullptr;
+    for (int attempt = 0; attempt < 5 && !keymap && !xcb_connection_has_error(connection_);
+         ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        keymap = xkb_x11_keymap_new_from_device(context_, connection_, device_,
+                                                XKB_KEYMAP_COMPILE_NO_FLAGS);
+    }
     if (!keymap) return nullptr;
     std::uint32_t group = 0;
     if (xkb_state* state = xkb_x11_state_new_from_device(keymap, connection_, device_)) {
@@ -168,7 +176,10 @@ std::shared_ptr<const X11KeyboardLayout> X11Keyboard::load() {
 void X11Keyboard::reload() {
     if (lost_) return;
     auto fresh = load();
-    if (!fresh) return;
+    if (!fresh) {
+        scheduleReload(); // still changing: look again after the next quiet spell
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         if (layout_ && layout_->description() == fresh->description()) return;

@@ -31,7 +31,16 @@ mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" GSETTINGS_BACKEND=memory
 unset DBUS_SESSION_BUS_ADDRESS
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# No key or mouse bindings: a click on the bare root window must not open a menu that
+# grabs the keyboard, and no key typed by a test may be a window manager shortcut.
+cat >"$work/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+XML
+openbox --sm-disable --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
