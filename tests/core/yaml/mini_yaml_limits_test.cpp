@@ -55,7 +55,7 @@ struct HostileCase {
     std::string messagePrefix; // when it fails
 };
 
-// Each of these takes milliseconds in a release build (the largest trees a few tens). The
+// Each of these takes milliseconds in a release build (the 110,000-key mapping about 100). The
 // bound leaves room for sanitizers and a busy machine; a quadratic path over a megabyte would
 // take minutes.
 #if defined(__SANITIZE_ADDRESS__)
