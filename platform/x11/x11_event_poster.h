@@ -27,7 +27,7 @@ class X11PostTags;
 // leaves the receiving applications time to read the borrowed mapping.
 class X11EventPoster final : public EventPoster {
 public:
-    static constexpr std::chrono::milliseconds remapHold{300};
+    static constexpr std::chrono::milliseconds remapHold{1000};
 
     // Null when the display cannot be opened or lacks XTEST.
     static std::unique_ptr<X11EventPoster> open(X11Keyboard& keyboard, X11PostTags& tags);

@@ -393,9 +393,10 @@ void X11Pasteboard::serve(const XEvent& event) {
     reply.time = request.time;
     reply.property = None;
     const Atom property = request.property == None ? request.target : request.property;
-    const bool ours = owned_ && request.selection == atom("CLIPBOARD") &&
-                      request.owner == window_ &&
-                      (request.time == CurrentTime || request.time >= ownedSince_);
+    // The request's time is not checked against our ownership: toolkits send the last
+    // time they saw (Tk does), which may be older, and the server only routes requests for
+    // what we own now.
+    const bool ours = owned_ && request.selection == atom("CLIPBOARD") && request.owner == window_;
     if (ours) {
         bool done = false;
         if (request.target == atom("MULTIPLE")) {

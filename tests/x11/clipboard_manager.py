@@ -17,6 +17,8 @@ def save(offset, length):
 
 root.selection_handle(save, selection="CLIPBOARD_MANAGER", type="SAVE_TARGETS")
 root.selection_own(selection="CLIPBOARD_MANAGER")
+# The ownership request sits in Tk's output buffer until Tk next talks to the server.
+root.update()
 with open(ready, "w") as f:
     f.write("ready")
 root.mainloop()
