@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace X11Test;
@@ -176,10 +179,23 @@ TEST_F(X11Input, KeymapFollowsSetxkbmapAndThePasteKeyBecomesDvorakV) {
     EXPECT_EQ(Platform::X11KeyCodes::xKeyCode(paste), 60);
     EXPECT_EQ(layout->translate(Platform::KeyCode::v, 0), u"k");
 
+    // A second group: locking it is a change of input source too.
+    changes = 0;
+    shell("setxkbmap us,de", &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(runUntil(loop, [&] { return changes > 0; }));
+    runFor(loop, 200ms);
+    changes = 0;
+    User user;
+    XkbLockGroup(user.display(), XkbUseCoreKbd, 1);
+    XSync(user.display(), False);
+    EXPECT_TRUE(runUntil(loop, [&] { return changes > 0; }));
+    EXPECT_EQ(keyboard->currentKeyboardLayout()->translate(39, 0), u"\u00E4");
+
     shell("setxkbmap us", &status);
     EXPECT_TRUE(runUntil(loop, [&] {
         auto l = keyboard->currentKeyboardLayout();
-        return l->translate(Platform::KeyCode::v, 0) == u"v";
+        return l->translate(Platform::KeyCode::v, 0) == u"v" && l->translate(39, 0) == u"'";
     }));
 }
 
