@@ -53,14 +53,16 @@ TEST(X11Workspace, FrontmostApplicationFollowsActivationOncePerChange) {
     for (const auto& c : cases) {
         heard.clear();
         c.entry->activate();
-        ASSERT_TRUE(runUntil(loop, [&] { return !heard.empty(); })) << *c.id;
         const RunningApplication expected{static_cast<std::int32_t>(c.entry->pid()), c.id};
-        EXPECT_EQ(heard.back(), expected);
+        // The window manager may pass through "no active window" on the way.
+        EXPECT_TRUE(runUntil(loop, [&] { return !heard.empty() && heard.back() == expected; }))
+            << *c.id << ": heard " << heard.size();
         EXPECT_EQ(workspace->frontmostApplication(), expected);
         EXPECT_EQ(accessibility->focusedApplicationProcessID(), c.entry->pid());
     }
 
     // The window manager saying the same again is no activation.
+    runFor(loop, 300ms);
     heard.clear();
     const long active = static_cast<long>(first.window());
     setProperty(other.display(), DefaultRootWindow(other.display()), "_NET_ACTIVE_WINDOW", "WINDOW",
