@@ -28,7 +28,9 @@ void createDirectories(const std::filesystem::path& directory) {
     }
     if (directory.has_parent_path() && directory.parent_path() != directory)
         createDirectories(directory.parent_path());
-    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(directory.c_str(), 0700) == 0)
+        ::chmod(directory.c_str(), 0700); // exactly 0700, whatever the umask
+    else if (errno != EEXIST)
         throw std::system_error(errno, std::generic_category(), directory.string());
 }
 

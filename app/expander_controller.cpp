@@ -44,7 +44,17 @@ ExpanderController::ExpanderController(ConfigStore store, ControllerEnvironment 
 ExpanderController::~ExpanderController() = default;
 
 void ExpanderController::submit(std::function<void(ExpanderController&)> block) {
-    work_.async([self = shared_from_this(), block = std::move(block)] { block(*self); });
+    work_.async([self = shared_from_this(), block = std::move(block)]() mutable {
+        block(*self);
+        releaseOnMainLoop(std::move(self));
+    });
+}
+
+// Main-thread objects (tap, watchers, timer) must die on the main thread, so a reference a
+// block held is handed back there instead of possibly being the last one dropped here.
+void ExpanderController::releaseOnMainLoop(std::shared_ptr<ExpanderController> self) {
+    Platform::MainLoop* loop = self->services_.mainLoop;
+    loop->post([keep = std::move(self)] {});
 }
 
 // --- work queue
@@ -116,7 +126,10 @@ void ExpanderController::start() {
         // Nothing but the hand-over happens here, so the tap is never held up.
         if (auto self = weak.lock())
             self->work_.async([weak, event] {
-                if (auto c = weak.lock()) c->process(event);
+                if (auto c = weak.lock()) {
+                    c->process(event);
+                    releaseOnMainLoop(std::move(c));
+                }
             });
     };
     frontmost_.onChange = [weak](const std::optional<std::string>& bundleID) {

@@ -76,6 +76,7 @@ private:
     void pointFocusWatcherAtFrontmost();
     // Runs `block` on the work queue with the controller held for as long as it runs.
     void submit(std::function<void(ExpanderController&)> block);
+    static void releaseOnMainLoop(std::shared_ptr<ExpanderController> self);
     bool canInjectSince(std::optional<std::int32_t> origin);
 
     ControllerEnvironment env_;

@@ -11,8 +11,10 @@
 #include "platform/system_clock.h"
 
 #include <csignal>
+#include <cstdio>
 #include <glib-unix.h>
 #include <memory>
+#include <unistd.h>
 
 namespace Vantrel {
 
@@ -82,7 +84,12 @@ int runMode(const ConfigStore& store) {
         delegate.get());
     loop.run();
     g_source_remove(hangup);
-    return 0;
+    // Quitting ends the process without clean-up: an expansion may still be running on the
+    // work queue, and tearing the desktop down under it would be worse. The lock goes with
+    // the process.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(0);
 }
 
 } // namespace Vantrel

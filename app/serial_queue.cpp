@@ -5,19 +5,19 @@
 namespace Vantrel {
 
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
-    thread_ = std::thread([this] { loop(); });
+    thread_ = std::thread([state = state_] { loop(state); });
     // Thread names are limited to 15 bytes; the label is for debuggers only.
     ::pthread_setname_np(thread_.native_handle(), label_.substr(0, 15).c_str());
 }
 
 SerialQueue::~SerialQueue() {
+    std::deque<Block> dropped;
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        blocks_.clear();
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        dropped.swap(state_->blocks);
     }
-    wake_.notify_all();
-    // The last owner may be a block running on this very queue.
+    state_->wake.notify_all();
     if (isCurrent())
         thread_.detach();
     else
@@ -26,31 +26,31 @@ SerialQueue::~SerialQueue() {
 
 void SerialQueue::async(Block block) {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        blocks_.push_back(std::move(block));
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopping) return;
+        state_->blocks.push_back(std::move(block));
     }
-    wake_.notify_one();
+    state_->wake.notify_one();
 }
 
 bool SerialQueue::isIdle() const {
-    std::lock_guard lock(mutex_);
-    return blocks_.empty() && !running_;
+    std::lock_guard lock(state_->mutex);
+    return state_->blocks.empty() && !state_->running;
 }
 
-void SerialQueue::loop() {
-    std::unique_lock lock(mutex_);
+void SerialQueue::loop(const std::shared_ptr<State>& state) {
+    std::unique_lock lock(state->mutex);
     while (true) {
-        wake_.wait(lock, [this] { return stopping_ || !blocks_.empty(); });
-        if (stopping_) return;
-        Block block = std::move(blocks_.front());
-        blocks_.pop_front();
-        running_ = true;
+        state->wake.wait(lock, [&] { return state->stopping || !state->blocks.empty(); });
+        if (state->stopping) return;
+        Block block = std::move(state->blocks.front());
+        state->blocks.pop_front();
+        state->running = true;
         lock.unlock();
         block();
         block = nullptr; // release what it captured before reporting idle
         lock.lock();
-        running_ = false;
+        state->running = false;
     }
 }
 

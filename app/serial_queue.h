@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,7 +16,8 @@ public:
     using Block = std::function<void()>;
 
     explicit SerialQueue(std::string label);
-    // Lets the running block finish, drops the queued ones.
+    // Lets the running block finish, drops the queued ones. May run on the queue itself
+    // (its last owner released by a block): the thread then finishes on its own.
     ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
@@ -28,14 +30,18 @@ public:
     bool isIdle() const;
 
 private:
-    void loop();
+    // Shared with the thread, so the thread never touches a destroyed queue.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Block> blocks;
+        bool running = false;
+        bool stopping = false;
+    };
+    static void loop(const std::shared_ptr<State>& state);
 
     std::string label_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Block> blocks_;
-    bool running_ = false;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     std::thread thread_;
 };
 

@@ -1,5 +1,6 @@
 #include "tests/app/sim_run_mode.h"
 
+#include "core/config/default_config.h"
 #include "core/text/language.h"
 
 #include <gtest/gtest.h>
@@ -80,11 +81,13 @@ TEST_F(RunModeOnSimDesktop, ExpandsByKeysAndByClipboard) {
 TEST_F(RunModeOnSimDesktop, StartUpLogsAndStatus) {
     SimRunMode run("");
     run.launch();
-    const std::vector<std::string> lines = run.logLines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Created default config file ~/.config/vantrel/config.yaml");
-    EXPECT_EQ(lines[1].rfind("Loaded config: ", 0), 0u);
-    EXPECT_TRUE(run.logged("Started listening to the keyboard"));
+    const std::size_t templateSnippets =
+        ExpanderCore::Config::parse(ExpanderCore::DefaultConfig::yaml()).snippets.size();
+    EXPECT_EQ(run.logLines(),
+              (std::vector<std::string>{"Created default config file ~/.config/vantrel/config.yaml",
+                                        "Loaded config: " + std::to_string(templateSnippets) +
+                                            " snippets",
+                                        "Started listening to the keyboard"}));
     EXPECT_TRUE(run.controller->status().listening);
     EXPECT_EQ(run.statusBar.shown().symbol, "keyboard");
     EXPECT_FALSE(run.statusBar.shown().appearsDisabled);
@@ -241,6 +244,138 @@ TEST_F(RunModeOnSimDesktop, APermissionGrantedAtAPoll) {
             EXPECT_TRUE(run.sim.loop.hasPendingTerminate());
         }
     }
+}
+
+TEST_F(RunModeOnSimDesktop, PausingDropsAPartlyTypedTrigger) {
+    SimRunMode run(kConfig);
+    run.launch();
+    run.type(";si");
+    run.controller->setPaused(true);
+    run.controller->setPaused(false);
+    run.type("g");
+    EXPECT_EQ(run.fieldText(), ";sig");
+}
+
+TEST_F(RunModeOnSimDesktop, DisabledInTheConfiguration) {
+    SimRunMode run("settings:\n  enabled: false\n" + kConfig.substr(kConfig.find("apps:")));
+    run.launch();
+    EXPECT_EQ(run.statusBar.shown().menu[0].title, "Disabled in config (settings.enabled: false)");
+    run.type(";sig ;si");
+    EXPECT_EQ(run.fieldText(), ";sig ;si");
+    run.writeConfig(kConfig);
+    ASSERT_TRUE(run.statusBar.choose("Reload Config"));
+    run.settle();
+    run.type("g"); // the buffer starts empty after the reload
+    EXPECT_EQ(run.fieldText(), ";sig ;sig");
+    run.type(" ;sig");
+    EXPECT_EQ(run.fieldText(), ";sig ;sig Regards");
+}
+
+TEST_F(RunModeOnSimDesktop, ApplicationOverrideModeAndSnippetMode) {
+    const std::string config = "settings:\n"
+                               "  default_mode: clipboard\n"
+                               "apps:\n"
+                               "  overrides:\n"
+                               "    - bundle_id: com.example.EDITOR\n"
+                               "      mode: keys\n"
+                               "snippets:\n"
+                               "  - trigger: \";a\"\n"
+                               "    replace: typed\n"
+                               "  - trigger: \";b\"\n"
+                               "    replace: pasted\n"
+                               "    mode: clipboard\n";
+    SimRunMode run(config);
+    run.launch();
+    const std::int64_t count = run.sim.pasteboard.currentChangeCount();
+    run.type(";a");
+    EXPECT_EQ(run.fieldText(), "typed");
+    EXPECT_EQ(run.sim.pasteboard.currentChangeCount(), count); // no clipboard involved
+    run.type(" ;b");
+    EXPECT_EQ(run.fieldText(), "typed pasted");
+    EXPECT_GT(run.sim.pasteboard.currentChangeCount(), count);
+}
+
+TEST_F(RunModeOnSimDesktop, AFocusChangeInsideTheApplicationDropsAPartlyTypedTrigger) {
+    SimRunMode run(kConfig);
+    run.launch();
+    run.type(";si");
+    run.sim.user.click(run.otherField);
+    run.settle();
+    run.type("g");
+    EXPECT_EQ(run.sim.desktop.text(run.otherField), "g");
+}
+
+TEST_F(RunModeOnSimDesktop, SecureInputAlreadyOnAtLaunch) {
+    SimRunMode run(kConfig);
+    run.sim.desktop.setSecureInput(true);
+    run.launch();
+    EXPECT_TRUE(run.logged("Secure Input turned on; pausing expansion"));
+    EXPECT_EQ(run.statusBar.shown().symbol, "lock.fill");
+}
+
+TEST_F(RunModeOnSimDesktop, AWithdrawnPermissionAsksForNoRestart) {
+    SimRunMode run(kConfig);
+    run.launch();
+    run.sim.desktop.setInputMonitoringGranted(false);
+    run.advance(1000ms);
+    EXPECT_EQ(run.controller->status().missingPermissions,
+              std::vector<std::string>{"Input Monitoring"});
+    EXPECT_FALSE(run.logged("Permissions granted; restarting to apply them"));
+    EXPECT_FALSE(run.controller->status().restartRequired);
+    EXPECT_TRUE(run.controller->status().listening); // the tap is never stopped by the poll
+}
+
+TEST_F(RunModeOnSimDesktop, AnInvalidFileAtLaunchThenFixed) {
+    SimRunMode run("snippets: [\n");
+    run.launch();
+    const std::optional<std::string> problem = run.controller->status().configProblem;
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->rfind("Config file has errors; keeping the previous one: ", 0), 0u);
+    EXPECT_TRUE(run.logged(*problem));
+    EXPECT_EQ(run.controller->status().snippetCount, 0);
+    run.type(";sig");
+    EXPECT_EQ(run.fieldText(), ";sig");
+
+    run.writeConfig(kConfig);
+    ASSERT_TRUE(run.statusBar.choose("Reload Config"));
+    run.settle();
+    EXPECT_EQ(run.controller->status().configProblem, std::nullopt);
+    run.type(" ;sig");
+    EXPECT_EQ(run.fieldText(), ";sig Regards");
+}
+
+TEST_F(RunModeOnSimDesktop, PastesWithTheLayoutsOwnVKey) {
+    for (const char* source : {"Dvorak", "Russian"}) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.desktop.selectInputSource(source);
+        run.settle();
+        run.sim.pasteboard.copy(usersClipboard());
+        // A Russian layout cannot type the trigger; the expansion is driven directly.
+        if (std::string(source) == "Dvorak") {
+            run.type(";addr");
+        } else {
+            for (const char* c : {";", "a", "d", "d", "r"})
+                run.controller->workQueue().async(
+                    [&run, c] { run.controller->process(ExpanderCore::InputEvent::character(c)); });
+            run.settle();
+        }
+        EXPECT_NE(run.fieldText().find("1 Main St, 台北 😀"), std::string::npos)
+            << source << ": " << run.fieldText();
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << source;
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, MissingPermissionNamesInChinese) {
+    ExpanderCore::Language::setCurrent(ExpanderCore::Language::traditionalChinese);
+    SimRunMode run(kConfig);
+    run.sim.desktop.setAccessibilityTrusted(false);
+    run.sim.desktop.setInputMonitoringGranted(false);
+    run.launch();
+    EXPECT_EQ(run.controller->status().missingPermissions,
+              (std::vector<std::string>{"輔助使用", "輸入監控"}));
+    EXPECT_EQ(run.statusBar.shown().menu[0].title, "缺少權限：輔助使用、輸入監控");
+    EXPECT_EQ(run.statusBar.shown().toolTip, "Vantrel：缺少權限：輔助使用、輸入監控");
 }
 
 } // namespace

@@ -39,6 +39,7 @@ TEST(RunModeProcess, WithoutADisplay) {
 
         // Still polling: it neither exits nor logs anything new on its own.
         EXPECT_EQ(first.waitFor(1500ms), std::nullopt);
+        EXPECT_EQ(first.err(), log);
         EXPECT_EQ(first.stop(SIGTERM), 0);
 
         // The lock went with it.
@@ -54,6 +55,11 @@ TEST(RunModeProcess, LockFileThatCannotBeOpened) {
     env["XDG_RUNTIME_DIR"] = (home.path() / "missing-dir").string();
     ProcessResult r = runVantrel({"run"}, env, "/");
     EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("[vantrel] Cannot open lock file " +
+                              (home.path() / "missing-dir" / "vantrel.lock").string() + ": ",
+                          0),
+              0u)
+        << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 

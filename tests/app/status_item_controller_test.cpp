@@ -172,6 +172,13 @@ TEST_F(StatusItem, StatusChangesNotifyOnlyWhenSomethingChanged) {
     run.controller->onStatusChange = [&](const ExpanderStatus&) { ++notifications; };
     run.advance(std::chrono::milliseconds(3000)); // three polls, nothing new
     EXPECT_EQ(notifications, 0);
+    // The polls did run: a change is seen by the next one.
+    run.sim.desktop.setInputMonitoringGranted(false);
+    run.advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(notifications, 1);
+    run.sim.desktop.setInputMonitoringGranted(true);
+    run.advance(std::chrono::milliseconds(1000));
+    notifications = 0;
     run.controller->setPaused(true);
     run.controller->setPaused(true);
     EXPECT_EQ(notifications, 1);
