@@ -213,6 +213,9 @@ std::uint8_t X11EventPoster::borrow(std::uint32_t keysym, const X11KeyboardLayou
     KeySym syms[2] = {keysym, keysym};
     XChangeKeyboardMapping(display_, key, 2, syms, 1);
     XSync(display_, False);
+    // Clients read the new mapping when they handle its MappingNotify; a head start keeps
+    // a busy client from meeting the key first.
+    std::this_thread::sleep_for(remapSettle);
     borrowed_[key] = Borrowed{keysym, now};
     wake_.notify_all();
     return key;

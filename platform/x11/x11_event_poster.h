@@ -28,6 +28,7 @@ class X11PostTags;
 class X11EventPoster final : public EventPoster {
 public:
     static constexpr std::chrono::milliseconds remapHold{1000};
+    static constexpr std::chrono::milliseconds remapSettle{10};
 
     // Null when the display cannot be opened or lacks XTEST.
     static std::unique_ptr<X11EventPoster> open(X11Keyboard& keyboard, X11PostTags& tags);

@@ -281,6 +281,7 @@ std::vector<std::string> X11Pasteboard::types(std::size_t item) {
     std::vector<std::string> out;
     if (item != 0) return out;
     if (owned_) {
+        saved_.clear(); // a new save begins
         for (const auto& target : served_)
             out.push_back(atomName(target.atom));
         return out;
@@ -307,8 +308,11 @@ std::optional<Bytes> X11Pasteboard::data(std::size_t item, std::string_view type
     pump();
     if (item != 0) return std::nullopt;
     if (owned_) {
-        if (auto* target = served(atom(type))) return *target->data;
-        return std::nullopt;
+        auto* target = served(atom(type));
+        if (!target) return std::nullopt;
+        // Remembered like a foreign owner's data, so writing it back keeps type and format.
+        saved_[std::string(type)] = *target;
+        return *target->data;
     }
     if (isPseudoTarget(type)) return std::nullopt;
     const Atom target = atom(type);

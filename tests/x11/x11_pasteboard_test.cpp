@@ -137,6 +137,21 @@ TEST_F(X11PasteboardTest, XclipImageComesInAndGoesOutOverIncr) {
     EXPECT_TRUE(clipboardOut("image/png") == image);
 }
 
+TEST_F(X11PasteboardTest, Format32TargetsSurviveSaveAndRestoreAgainAndAgain) {
+    Child owner({"/usr/bin/python3", VANTREL_X11_TEST_DIR "/tk_owner.py", dir + "/tk-ready"});
+    ASSERT_TRUE(runUntil(
+        loop, [&] { return fileExists(dir + "/tk-ready"); }, 15s));
+    // What a client reads from the original owner, items as Xlib hands them over.
+    const auto numbers = clipboardOut("application/x-numbers");
+    ASSERT_TRUE(numbers && !numbers->empty());
+    for (int round = 0; round < 2; ++round) {
+        auto saved = save(); // the second time from ourselves
+        restore(saved);
+        EXPECT_EQ(clipboardOut("application/x-numbers"), numbers) << "round " << round;
+        EXPECT_EQ(clipboardOut("UTF8_STRING"), bytesOf("tk text")) << "round " << round;
+    }
+}
+
 TEST_F(X11PasteboardTest, ServesWrittenTextUnderTheNamesClientsAskFor) {
     struct Case {
         std::string text;
