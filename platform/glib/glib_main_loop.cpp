@@ -1,7 +1,6 @@
 #include "platform/glib/glib_main_loop.h"
 
 #include <cassert>
-#include <glib-unix.h>
 #include <glib.h>
 #include <memory>
 
@@ -115,18 +114,6 @@ Subscription GLibMainLoop::addRepeatingTimer(std::chrono::milliseconds interval,
         g_source_destroy(source);
         g_source_unref(source);
     });
-}
-
-void GLibMainLoop::terminateOnSignals() {
-    for (int signal : {SIGTERM, SIGINT}) {
-        g_unix_signal_add(
-            signal,
-            [](gpointer self) -> gboolean {
-                static_cast<GLibMainLoop*>(self)->terminate();
-                return G_SOURCE_CONTINUE;
-            },
-            this);
-    }
 }
 
 } // namespace Platform

@@ -30,8 +30,6 @@ public:
     Subscription addRepeatingTimer(std::chrono::milliseconds interval, Task task) override;
 
     GMainContext* context() const { return context_; }
-    // Ends run() when the process gets SIGTERM or SIGINT.
-    void terminateOnSignals();
 
 private:
     static int drain(void* self);

@@ -183,7 +183,12 @@ def test_dvorak(s):
     try:
         time.sleep(0.5)
         e = s.entry()
-        xdotool("type", "--delay", "15", ";punct ;addr")
+        # Keys mode types capitals and punctuation through the Dvorak keymap; the paste
+        # uses Dvorak's own "v" key. One expansion at a time: keys typed during an
+        # expansion are the type-ahead case reported below.
+        xdotool("type", "--delay", "15", ";punct")
+        expect_text(e, "Hello, World! (1+2)*3 = 9; \"quoted\" ~")
+        xdotool("type", "--delay", "15", " ;addr")
         expect_text(e, "Hello, World! (1+2)*3 = 9; \"quoted\" ~ 1 Main St, 台北市 😀")
     finally:
         subprocess.run(["setxkbmap", "us"], check=True)
