@@ -160,6 +160,18 @@ TEST_F(X11Input, TypedTextReachesAWidgetIncludingCharactersOutsideTheKeymap) {
         EXPECT_EQ(layout->translateX(key, 0), u"a");
 }
 
+TEST_F(X11Input, AnotherClientsPassingRemapIsNoChangeOfLayout) {
+    int changes = 0;
+    auto subscription = keyboard->observeSelectionChanges([&] { ++changes; });
+    const auto before = keyboard->layout()->description();
+    // xdotool types characters outside the keymap by remapping a spare key and back.
+    Child typist({"xdotool", "type", "--delay", "5", "\u00E9\u00F1\u00E5"});
+    ASSERT_TRUE(runUntil(loop, [&] { return !typist.running(); }));
+    runFor(loop, Platform::X11Keyboard::longestDelay + 200ms);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(keyboard->layout()->description(), before);
+}
+
 TEST_F(X11Input, KeymapFollowsSetxkbmapAndThePasteKeyBecomesDvorakV) {
     int changes = 0;
     auto subscription = keyboard->observeSelectionChanges([&] { ++changes; });
