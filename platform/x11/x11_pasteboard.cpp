@@ -128,6 +128,8 @@ void X11Pasteboard::handle(XEvent& event) {
             event.xselectionclear.time >= ownedSince_) {
             owned_ = false;
             served_.clear();
+            // Nobody restores over a newer copy: what the last save read can go.
+            saved_.clear();
             ++changeCount_;
         }
         break;
