@@ -73,6 +73,7 @@ std::optional<std::int32_t> resourcePid(Display* display, Window window) {
 } // namespace
 
 std::optional<unsigned long> X11WindowInfo::activeWindow(Display* display) {
+    X11Errors::install();
     Property active;
     if (read(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW, active)) {
         if (active.format != 32 || active.count < 1) return std::nullopt;
@@ -92,6 +93,7 @@ std::optional<unsigned long> X11WindowInfo::activeWindow(Display* display) {
 
 std::optional<RunningApplication> X11WindowInfo::application(Display* display,
                                                              unsigned long window) {
+    X11Errors::install(); // a vanished window must not end the process
     RunningApplication app;
     Property id;
     if (read(display, window, "_GTK_APPLICATION_ID", AnyPropertyType, id) && id.format == 8 &&

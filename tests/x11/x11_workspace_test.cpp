@@ -7,6 +7,7 @@
 #include "platform/x11/x11_main_loop.h"
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_platform.h"
+#include "platform/x11/x11_window_info.h"
 #include "platform/x11/x11_workspace.h"
 #include "tests/x11/x11_test_support.h"
 
@@ -112,6 +113,28 @@ TEST(X11Platform, ALostConnectionDegradesItsServiceAndNothingElse) {
     pasteboard.reset();
     // Still alive, and other connections still work.
     EXPECT_NE(Platform::X11Workspace::open(loop), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(X11WindowInfo, WithoutTheWindowManagersWordTheFocusedWindowsApplicationIsFrontmost) {
+    TkEntry entry("vantrel-focus");
+    ASSERT_TRUE(entry.ready());
+    User other;
+    Display* d = other.display();
+    // As without a window manager: no _NET_ACTIVE_WINDOW, only the input focus (which Tk
+    // puts on an inner window of its top-level).
+    XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False));
+    XSync(d, False);
+    auto window = Platform::X11WindowInfo::activeWindow(d);
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(*window, entry.window());
+    const RunningApplication expected{static_cast<std::int32_t>(entry.pid()), "Tk"};
+    EXPECT_EQ(Platform::X11WindowInfo::application(d, *window), expected);
+    // A window that has gone answers absent, without an X error ending anything.
+    EXPECT_EQ(Platform::X11WindowInfo::application(d, 0x7FFFFF0), std::nullopt);
 }
 
 } // namespace
