@@ -170,6 +170,9 @@ bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
     for (char32_t c : scalars(text)) {
         const std::uint32_t keysym = keysymFor(c);
         auto stroke = layout->find(keysym, locked);
+        // A level reached through a modifier no key sets cannot be typed that way.
+        if (stroke && (stroke->modifiers & L::mod5Mask) && layout->modifierKey(L::mod5Mask) == 0)
+            stroke.reset();
         if (!stroke) {
             const std::uint8_t key = borrow(keysym, *layout);
             if (key == 0) {

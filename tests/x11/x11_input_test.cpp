@@ -144,20 +144,38 @@ TEST_F(X11Input, BackspaceIsPlainWhileTheUserHoldsModifiersWhichStayHeld) {
     user.key(xShiftL, false);
 }
 
-TEST_F(X11Input, TypedTextReachesAWidgetIncludingCharactersOutsideTheKeymap) {
-    TkEntry entry("vantrel-typing");
-    ASSERT_TRUE(entry.ready());
-    const std::string text = "Hi, x@y.z! \u00E9\u20AC\u00C5";
-    for (auto c :
-         {"H", "i", ",", " ", "x", "@", "y", ".", "z", "!", " ", "\u00E9", "\u20AC", "\u00C5"})
-        type(c);
-    EXPECT_TRUE(runUntil(loop, [&] { return entry.text() == text; })) << entry.text();
-    // Borrowed keys go back once typing pauses.
+TEST_F(X11Input, TypedTextReachesAWidgetInEveryLayoutIncludingCharactersOutsideIt) {
+    // Capitals, punctuation on other keys or levels, and characters the layout lacks.
+    const std::vector<std::string> characters = {"H", "i", ",", " ", "x",      "@",      "y",
+                                                 ".", "z", "!", " ", "\u00E9", "\u20AC", "\u00C5"};
+    std::string text;
+    for (const auto& c : characters)
+        text += c;
+    int changes = 0;
+    auto subscription = keyboard->observeSelectionChanges([&] { ++changes; });
+    int round = 0;
+    for (const char* layoutName : {"us", "us -variant dvorak", "de"}) {
+        if (std::string(layoutName) != "us") {
+            changes = 0;
+            int status = -1;
+            shell(std::string("setxkbmap ") + layoutName, &status);
+            ASSERT_EQ(status, 0);
+            ASSERT_TRUE(runUntil(loop, [&] { return changes > 0; })) << layoutName;
+        }
+        // A title of its own: the previous entry's window may linger a moment.
+        TkEntry entry("vantrel-typing-" + std::to_string(++round));
+        ASSERT_TRUE(entry.ready());
+        for (const auto& c : characters)
+            type(c);
+        EXPECT_TRUE(runUntil(loop, [&] { return entry.text() == text; }))
+            << layoutName << ": " << entry.text();
+        // Borrowed keys go back once typing pauses, and the layout is as it was.
+        EXPECT_TRUE(runUntil(
+            loop, [&] { return poster->borrowedKeyCodes().empty(); }, 3s));
+    }
+    shell("setxkbmap us");
     EXPECT_TRUE(runUntil(
-        loop, [&] { return poster->borrowedKeyCodes().empty(); }, 3s));
-    auto layout = keyboard->layout();
-    for (auto key : {Platform::X11KeyCodes::xKeyCode(Platform::KeyCode::a)})
-        EXPECT_EQ(layout->translateX(key, 0), u"a");
+        loop, [&] { return keyboard->layout()->translate(Platform::KeyCode::v, 0) == u"v"; }));
 }
 
 TEST_F(X11Input, AnotherClientsPassingRemapIsNoChangeOfLayout) {
