@@ -17,6 +17,7 @@ import traceback
 
 VANTREL, CLIP_OWNER, TK_ENTRY = sys.argv[1:4]
 LATENCY = "--latency" in sys.argv
+IDLE = "--idle" in sys.argv
 
 CONFIG = """settings:
   default_mode: clipboard
@@ -204,21 +205,46 @@ def report_typing_through_a_clipboard_expansion(s):
 
 
 def measure_latency(s):
-    def one(trigger, expected, mode):
-        e = s.entry()
-        xdotool("type", "--delay", "15", trigger[:-1])
-        wait_for(lambda: read(e) == trigger[:-1], 5)
+    """Median time from the trigger's last key press to the replacement complete in the
+    entry, 50 times per mode, in one entry. The typing tool's own start-up and the entry's
+    update are measured alone (a plain key, no expansion) and reported beside it."""
+    e = s.entry()
+    expected = ""
+
+    def timed(keys, final):
         start = time.monotonic()
-        xdotool("type", trigger[-1])
-        wait_for(lambda: read(e) == expected, 5, interval=0.001)
-        elapsed = time.monotonic() - start
-        s.entries.pop().terminate()
-        return elapsed
-    keys = [one(";abcd", "twenty characters ok", "keys") for _ in range(50)]
-    clip = [one(";clip", "pasted text", "clipboard") for _ in range(50)]
-    print("latency: keys median %.1f ms (floor %.1f ms), clipboard median %.1f ms (floor %.1f ms)"
-          % (statistics.median(keys) * 1000, (5 + 20) * 2.0,
-             statistics.median(clip) * 1000, 5 * 2.0 + 30 + 2 * 2.0))
+        xdotool("type", keys)
+        wait_for(lambda: read(e) == final, 5, interval=0.0005)
+        if read(e) != final:
+            raise AssertionError("entry shows %r, expected %r" % (read(e), final))
+        return time.monotonic() - start
+
+    def run(trigger, replacement, times):
+        nonlocal expected
+        samples = []
+        for _ in range(times):
+            time.sleep(0.3)  # the previous expansion's clipboard restore is over
+            xdotool("type", "--delay", "15", " " + trigger[:-1])
+            expected += " " + trigger[:-1]
+            wait_for(lambda: read(e) == expected, 5)
+            expected = expected[: -(len(trigger) - 1)] + replacement
+            samples.append(timed(trigger[-1], expected))
+        return statistics.median(samples) * 1000
+
+    baseline_samples = []
+    for _ in range(20):
+        expected += "x"
+        baseline_samples.append(timed("x", expected))
+    baseline = statistics.median(baseline_samples) * 1000
+    keys = run(";abcd", "twenty characters ok", 50)
+    clip = run(";clip", "pasted text", 50)
+    keys_floor = (5 + 20) * 2.0
+    clip_floor = 5 * 2.0 + 30 + 2.0
+    print("latency: plain key through the typing tool and the entry (no expansion): %.1f ms" % baseline)
+    print("latency: keys mode median %.1f ms, %.1f ms beyond the plain key (floor %.1f ms, %.2fx)"
+          % (keys, keys - baseline, keys_floor, (keys - baseline) / keys_floor))
+    print("latency: clipboard mode median %.1f ms, %.1f ms beyond the plain key (floor %.1f ms, %.2fx)"
+          % (clip, clip - baseline, clip_floor, (clip - baseline) / clip_floor))
 
 
 LATENCY_CONFIG = """snippets:
@@ -231,7 +257,37 @@ LATENCY_CONFIG = """snippets:
 """
 
 
+def measure_idle(seconds=60):
+    """CPU time and resident memory of `vantrel run` with 10,000 snippets, left alone."""
+    lines = ["snippets:"]
+    for i in range(10000):
+        lines += ['  - trigger: ";s%05d"' % i, "    replace: Replacement number %d, {{date}}" % i]
+    s = Session("\n".join(lines) + "\n")
+    try:
+        def cpu_seconds():
+            with open("/proc/%d/stat" % s.process.pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+        def rss_mb():
+            with open("/proc/%d/status" % s.process.pid) as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        return int(line.split()[1]) / 1024.0
+        time.sleep(2)
+        before = cpu_seconds()
+        time.sleep(seconds)
+        used = cpu_seconds() - before
+        print("idle: %d s with 10,000 snippets: %.2f s CPU (%.3f%%), resident %.1f MB"
+              % (seconds, used, 100.0 * used / seconds, rss_mb()))
+    finally:
+        s.close()
+
+
 def main():
+    if IDLE:
+        measure_idle()
+        return 0
     cases = [test_keys_snippet, test_clipboard_snippet_restores_the_users_clipboard,
              test_replacement_containing_its_trigger_does_not_loop,
              test_blacklisted_application, test_reload, test_dvorak,
