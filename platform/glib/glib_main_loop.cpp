@@ -3,38 +3,102 @@
 #include <cassert>
 #include <glib.h>
 #include <memory>
+#include <utility>
 
 namespace Platform {
+
+namespace {
+
+// A source over one connection: ready when its fd is readable or its client library has
+// events queued already.
+struct ConnectionSource {
+    GSource base;
+    GPollFD poll;
+    std::function<bool()>* pending;
+    MainLoop::Task* dispatch;
+};
+
+gboolean connectionPrepare(GSource* source, gint* timeout) {
+    auto* self = reinterpret_cast<ConnectionSource*>(source);
+    *timeout = -1;
+    return (*self->pending)();
+}
+
+gboolean connectionCheck(GSource* source) {
+    auto* self = reinterpret_cast<ConnectionSource*>(source);
+    if (self->poll.revents & (G_IO_IN | G_IO_HUP | G_IO_ERR)) return TRUE;
+    return (*self->pending)();
+}
+
+gboolean connectionDispatch(GSource* source, GSourceFunc, gpointer) {
+    auto* self = reinterpret_cast<ConnectionSource*>(source);
+    (*self->dispatch)();
+    return G_SOURCE_CONTINUE;
+}
+
+void connectionFinalize(GSource* source) {
+    auto* self = reinterpret_cast<ConnectionSource*>(source);
+    delete self->pending;
+    delete self->dispatch;
+}
+
+GSourceFuncs connectionFuncs = {connectionPrepare,  connectionCheck, connectionDispatch,
+                                connectionFinalize, nullptr,         nullptr};
+
+Subscription attach(GSource* source, GMainContext* context) {
+    g_source_attach(source, context);
+    // Destroyed on the main thread, a source is never dispatched again.
+    return Subscription([source] {
+        g_source_destroy(source);
+        g_source_unref(source);
+    });
+}
+
+} // namespace
 
 GLibMainLoop::GLibMainLoop()
     : context_(g_main_context_ref(g_main_context_default())),
       loop_(g_main_loop_new(context_, FALSE)), mainThread_(std::this_thread::get_id()) {}
 
 GLibMainLoop::~GLibMainLoop() {
+    GSource* pendingDrain = nullptr;
     {
         std::lock_guard lock(mutex_);
-        closed_ = true;
+        destroyed_ = true;
         tasks_.clear();
+        pendingDrain = std::exchange(drainSource_, nullptr);
     }
     done_.notify_all();
+    if (pendingDrain) {
+        g_source_destroy(pendingDrain);
+        g_source_unref(pendingDrain);
+    }
     g_main_loop_unref(loop_);
     g_main_context_unref(context_);
 }
 
 void GLibMainLoop::run() {
+    assert(isMainThread());
     {
         std::lock_guard lock(mutex_);
-        closed_ = false;
+        if (std::exchange(terminateRequested_, false)) return;
+        state_ = State::running;
     }
     g_main_loop_run(loop_);
+    {
+        std::lock_guard lock(mutex_);
+        state_ = State::stopped;
+        terminateRequested_ = false;
+    }
+    // Nobody will serve a waiting caller any more: let it go.
+    done_.notify_all();
 }
 
 void GLibMainLoop::terminate() {
     {
         std::lock_guard lock(mutex_);
-        closed_ = true;
+        terminateRequested_ = true;
     }
-    done_.notify_all();
     g_main_loop_quit(loop_);
 }
 
@@ -48,49 +112,55 @@ void GLibMainLoop::runQueued() {
     {
         std::lock_guard lock(mutex_);
         batch.swap(tasks_);
-        drainScheduled_ = false;
+        if (drainSource_) g_source_unref(std::exchange(drainSource_, nullptr));
     }
     for (Task& task : batch)
         task();
 }
 
 void GLibMainLoop::post(Task task) {
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-        if (drainScheduled_) return;
-        drainScheduled_ = true;
-    }
+    std::lock_guard lock(mutex_);
+    if (destroyed_) return;
+    tasks_.push_back(std::move(task));
+    if (drainSource_) return;
     // One source drains everything queued, so tasks keep their order.
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, &GLibMainLoop::drain, this, nullptr);
-    g_source_attach(source, context_);
-    g_source_unref(source);
+    drainSource_ = g_idle_source_new();
+    g_source_set_priority(drainSource_, G_PRIORITY_DEFAULT);
+    g_source_set_callback(drainSource_, &GLibMainLoop::drain, this, nullptr);
+    g_source_attach(drainSource_, context_);
 }
 
 bool GLibMainLoop::callSync(Task task) {
     assert(!isMainThread() && "callSync on the main thread would wait for itself");
     if (isMainThread()) return false;
-    struct State {
-        bool finished = false;
+    struct Done {
+        bool started = false;
+        bool ran = false;
+        bool abandoned = false;
     };
-    auto state = std::make_shared<State>();
+    auto done = std::make_shared<Done>();
     {
         std::lock_guard lock(mutex_);
-        if (closed_) return false;
+        if (destroyed_ || state_ == State::stopped) return false;
     }
-    post([this, state, task = std::move(task)] {
-        task();
+    post([this, done, task = std::move(task)] {
         {
             std::lock_guard lock(mutex_);
-            state->finished = true;
+            // The caller has left: the task may refer to its stack.
+            if (done->abandoned) return;
+            done->started = true;
         }
+        task();
+        std::lock_guard lock(mutex_);
+        done->ran = true;
         done_.notify_all();
     });
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return state->finished || closed_; });
-    return state->finished;
+    done_.wait(lock, [&] {
+        return done->ran || ((destroyed_ || state_ == State::stopped) && !done->started);
+    });
+    if (!done->ran) done->abandoned = true;
+    return done->ran;
 }
 
 bool GLibMainLoop::isMainThread() const {
@@ -100,20 +170,43 @@ bool GLibMainLoop::isMainThread() const {
 Subscription GLibMainLoop::addRepeatingTimer(std::chrono::milliseconds interval, Task task) {
     const auto ms = static_cast<guint>(interval.count() > 0 ? interval.count() : 1);
     GSource* source = g_timeout_source_new(ms);
-    auto* heapTask = new Task(std::move(task));
     g_source_set_callback(
         source,
         [](gpointer data) -> gboolean {
             (*static_cast<Task*>(data))();
             return G_SOURCE_CONTINUE;
         },
-        heapTask, [](gpointer data) { delete static_cast<Task*>(data); });
-    g_source_attach(source, context_);
-    // Destroying the source from the main thread guarantees no later dispatch.
-    return Subscription([source] {
-        g_source_destroy(source);
-        g_source_unref(source);
-    });
+        new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
+    return attach(source, context_);
+}
+
+Subscription GLibMainLoop::addTimeout(std::chrono::milliseconds delay, Task task) {
+    const auto ms = static_cast<guint>(delay.count() > 0 ? delay.count() : 0);
+    GSource* source = g_timeout_source_new(ms);
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+            (*static_cast<Task*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
+    return attach(source, context_);
+}
+
+Subscription GLibMainLoop::watchConnection(int fd, std::function<bool()> pending, Task dispatch) {
+    GSource* source = g_source_new(&connectionFuncs, sizeof(ConnectionSource));
+    auto* self = reinterpret_cast<ConnectionSource*>(source);
+    self->poll.fd = fd;
+    self->poll.events = G_IO_IN | G_IO_HUP | G_IO_ERR;
+    self->poll.revents = 0;
+    self->pending = new std::function<bool()>(std::move(pending));
+    self->dispatch = new Task(std::move(dispatch));
+    g_source_add_poll(source, &self->poll);
+    return attach(source, context_);
+}
+
+void GLibMainLoop::iterateOnce() {
+    g_main_context_iteration(context_, FALSE);
 }
 
 } // namespace Platform

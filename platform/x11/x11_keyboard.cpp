@@ -1,6 +1,6 @@
 #include "platform/x11/x11_keyboard.h"
 
-#include "platform/x11/x11_main_loop.h"
+#include "platform/glib/glib_main_loop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 
 namespace Platform {
 
-std::unique_ptr<X11Keyboard> X11Keyboard::open(X11MainLoop& loop) {
+std::unique_ptr<X11Keyboard> X11Keyboard::open(GLibMainLoop& loop) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (int error = xcb_connection_has_error(connection)) {
         std::fprintf(stderr, "vantrel: keyboard: cannot connect to X (xcb error %d)\n", error);
@@ -49,7 +49,7 @@ std::unique_ptr<X11Keyboard> X11Keyboard::open(X11MainLoop& loop) {
     return keyboard;
 }
 
-X11Keyboard::X11Keyboard(X11MainLoop& loop, xcb_connection_t* connection, xkb_context* context,
+X11Keyboard::X11Keyboard(GLibMainLoop& loop, xcb_connection_t* connection, xkb_context* context,
                          std::int32_t device, std::uint8_t firstEvent)
     : loop_(loop), connection_(connection), context_(context), device_(device),
       firstEvent_(firstEvent) {

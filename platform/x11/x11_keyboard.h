@@ -15,7 +15,7 @@ struct xkb_context;
 
 namespace Platform {
 
-class X11MainLoop;
+class GLibMainLoop;
 
 // The core keyboard's layout, followed through XKB events on a connection of its own.
 // Remaps come in storms (a client typing a character through a borrowed key remaps it and
@@ -27,7 +27,7 @@ public:
     static constexpr std::chrono::milliseconds longestDelay{500};
 
     // Null when the display cannot be opened or lacks XKB. Main thread only.
-    static std::unique_ptr<X11Keyboard> open(X11MainLoop& loop);
+    static std::unique_ptr<X11Keyboard> open(GLibMainLoop& loop);
     ~X11Keyboard() override;
 
     std::shared_ptr<const KeyboardLayout> currentKeyboardLayout() override;
@@ -43,7 +43,7 @@ public:
     void deferReloads(std::chrono::milliseconds duration);
 
 private:
-    X11Keyboard(X11MainLoop& loop, xcb_connection_t* connection, xkb_context* context,
+    X11Keyboard(GLibMainLoop& loop, xcb_connection_t* connection, xkb_context* context,
                 std::int32_t device, std::uint8_t firstEvent);
     void dispatch();
     void handle(const std::uint8_t* event);
@@ -51,7 +51,7 @@ private:
     void reloadWhenQuiet();
     std::shared_ptr<const X11KeyboardLayout> load();
 
-    X11MainLoop& loop_;
+    GLibMainLoop& loop_;
     xcb_connection_t* connection_;
     xkb_context* context_;
     const std::int32_t device_;

@@ -2,7 +2,7 @@
 
 #include "core/text/utf8.h"
 #include "platform/x11/x11_errors.h"
-#include "platform/x11/x11_main_loop.h"
+#include "platform/glib/glib_main_loop.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -40,7 +40,7 @@ std::optional<Bytes> latin1(const Bytes& utf8) {
 
 } // namespace
 
-std::unique_ptr<X11Pasteboard> X11Pasteboard::open(X11MainLoop& loop) {
+std::unique_ptr<X11Pasteboard> X11Pasteboard::open(GLibMainLoop& loop) {
     X11Errors::install();
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
@@ -52,7 +52,7 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::open(X11MainLoop& loop) {
     return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(loop, display, eventBase));
 }
 
-X11Pasteboard::X11Pasteboard(X11MainLoop& loop, Display* display, int fixesEventBase)
+X11Pasteboard::X11Pasteboard(GLibMainLoop& loop, Display* display, int fixesEventBase)
     : loop_(loop), display_(display), fixesEventBase_(fixesEventBase) {
     X11Errors::survive(display_, "pasteboard", &lost_);
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);

@@ -17,7 +17,7 @@ typedef union _XEvent XEvent;
 
 namespace Platform {
 
-class X11MainLoop;
+class GLibMainLoop;
 
 // The CLIPBOARD selection as a pasteboard of one item: every target its owner offers. The
 // contents of another owner are fetched on demand (INCR included), each request limited
@@ -32,7 +32,7 @@ public:
     static constexpr std::size_t largestChunk = 256 * 1024;
 
     // Null when the display cannot be opened or lacks XFIXES. Main thread only.
-    static std::unique_ptr<X11Pasteboard> open(X11MainLoop& loop);
+    static std::unique_ptr<X11Pasteboard> open(GLibMainLoop& loop);
     ~X11Pasteboard() override;
 
     std::int64_t changeCount() override;
@@ -68,7 +68,7 @@ private:
         std::chrono::steady_clock::time_point deadline;
     };
 
-    X11Pasteboard(X11MainLoop& loop, Display* display, int fixesEventBase);
+    X11Pasteboard(GLibMainLoop& loop, Display* display, int fixesEventBase);
     unsigned long atom(std::string_view name);
     std::string atomName(unsigned long atom);
     void pump();
@@ -86,7 +86,7 @@ private:
     void expireTransfers();
     const Target* served(unsigned long atom) const;
 
-    X11MainLoop& loop_;
+    GLibMainLoop& loop_;
     Display* display_;
     const int fixesEventBase_;
     std::atomic<bool> lost_{false};

@@ -7,7 +7,7 @@
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_event_taps.h"
 #include "platform/x11/x11_keyboard.h"
-#include "platform/x11/x11_main_loop.h"
+#include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_permissions.h"
 #include "platform/x11/x11_post_tags.h"
@@ -31,7 +31,7 @@ public:
 
     Services services();
 
-    X11MainLoop& mainLoop() { return loop_; }
+    GLibMainLoop& mainLoop() { return loop_; }
     X11Keyboard& keyboard() { return *keyboard_; }
     X11Pasteboard& pasteboard() { return *pasteboard_; }
     X11Workspace& workspace() { return *workspace_; }
@@ -39,7 +39,7 @@ public:
 private:
     X11Platform() = default;
 
-    X11MainLoop loop_;
+    GLibMainLoop loop_;
     SystemClock clock_;
     X11PostTags tags_;
     X11Permissions permissions_;

@@ -1,7 +1,7 @@
 #include "platform/x11/x11_workspace.h"
 
 #include "platform/x11/x11_errors.h"
-#include "platform/x11/x11_main_loop.h"
+#include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_window_info.h"
 
 #include <X11/Xlib.h>
@@ -9,14 +9,14 @@
 
 namespace Platform {
 
-std::unique_ptr<X11Workspace> X11Workspace::open(X11MainLoop& loop) {
+std::unique_ptr<X11Workspace> X11Workspace::open(GLibMainLoop& loop) {
     X11Errors::install();
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
     return std::unique_ptr<X11Workspace>(new X11Workspace(loop, display));
 }
 
-X11Workspace::X11Workspace(X11MainLoop& loop, Display* display) : loop_(loop), display_(display) {
+X11Workspace::X11Workspace(GLibMainLoop& loop, Display* display) : loop_(loop), display_(display) {
     X11Errors::survive(display_, "workspace", &lost_);
     activeAtom_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
     XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask | FocusChangeMask);

@@ -12,7 +12,7 @@ typedef struct _XDisplay Display;
 
 namespace Platform {
 
-class X11MainLoop;
+class GLibMainLoop;
 
 // The frontmost application: the active window as the window manager reports it through
 // PropertyNotify on the root window. Window managers repeat the notification; handlers
@@ -20,7 +20,7 @@ class X11MainLoop;
 class X11Workspace final : public Workspace {
 public:
     // Null when the display cannot be opened. Main thread only.
-    static std::unique_ptr<X11Workspace> open(X11MainLoop& loop);
+    static std::unique_ptr<X11Workspace> open(GLibMainLoop& loop);
     ~X11Workspace() override;
 
     // Any thread.
@@ -29,11 +29,11 @@ public:
         std::function<void(const std::optional<RunningApplication>&)> handler) override;
 
 private:
-    X11Workspace(X11MainLoop& loop, Display* display);
+    X11Workspace(GLibMainLoop& loop, Display* display);
     void dispatch();
     void activeWindowChanged();
 
-    X11MainLoop& loop_;
+    GLibMainLoop& loop_;
     Display* display_;
     std::mutex mutex_; // queries may come from other threads
     std::atomic<bool> lost_{false};

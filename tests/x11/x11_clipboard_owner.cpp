@@ -1,6 +1,6 @@
 // Owns CLIPBOARD with the given targets until another client takes it:
 //   x11_clipboard_owner TYPE=FILE... ; prints "ready" once it owns the selection.
-#include "platform/x11/x11_main_loop.h"
+#include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_pasteboard.h"
 
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    Platform::X11MainLoop loop;
+    Platform::GLibMainLoop loop;
     auto pasteboard = Platform::X11Pasteboard::open(loop);
     if (!pasteboard) return 1;
     Platform::PasteboardItem item;

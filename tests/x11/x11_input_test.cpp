@@ -6,7 +6,7 @@
 #include "platform/x11/x11_event_taps.h"
 #include "platform/x11/x11_key_codes.h"
 #include "platform/x11/x11_keyboard.h"
-#include "platform/x11/x11_main_loop.h"
+#include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_post_tags.h"
 #include "tests/x11/x11_test_support.h"
 
@@ -72,7 +72,7 @@ protected:
         return out;
     }
 
-    Platform::X11MainLoop loop;
+    Platform::GLibMainLoop loop;
     Platform::X11PostTags tags;
     std::unique_ptr<Platform::X11Keyboard> keyboard;
     std::unique_ptr<Platform::X11EventPoster> poster;

@@ -2,7 +2,7 @@
 #include "platform/key_codes.h"
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_keyboard.h"
-#include "platform/x11/x11_main_loop.h"
+#include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_post_tags.h"
 #include "tests/x11/x11_test_support.h"
@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(pasteboard->writeItems({item}));
     }
 
-    Platform::X11MainLoop loop;
+    Platform::GLibMainLoop loop;
     std::unique_ptr<Platform::X11Pasteboard> pasteboard;
     std::string dir;
     int files = 0;
@@ -243,7 +243,7 @@ TEST_F(X11PasteboardTest, OnExitTheContentsGoToARunningClipboardManager) {
 }
 
 TEST(X11Paste, CtrlVPastesOurTextIntoAWidget) {
-    Platform::X11MainLoop loop;
+    Platform::GLibMainLoop loop;
     Platform::X11PostTags tags;
     auto keyboard = Platform::X11Keyboard::open(loop);
     ASSERT_NE(keyboard, nullptr);

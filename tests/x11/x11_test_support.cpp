@@ -17,7 +17,7 @@ extern char** environ;
 
 namespace X11Test {
 
-bool runUntil(Platform::X11MainLoop& loop, const std::function<bool()>& done,
+bool runUntil(Platform::GLibMainLoop& loop, const std::function<bool()>& done,
               std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
@@ -28,7 +28,7 @@ bool runUntil(Platform::X11MainLoop& loop, const std::function<bool()>& done,
     return true;
 }
 
-void runFor(Platform::X11MainLoop& loop, std::chrono::milliseconds duration) {
+void runFor(Platform::GLibMainLoop& loop, std::chrono::milliseconds duration) {
     const auto end = std::chrono::steady_clock::now() + duration;
     runUntil(
         loop, [&] { return std::chrono::steady_clock::now() > end; }, duration + 1s);

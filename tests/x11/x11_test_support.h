@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/x11_main_loop.h"
+#include "platform/glib/glib_main_loop.h"
 
 #include <chrono>
 #include <cstdint>
@@ -16,10 +16,10 @@ namespace X11Test {
 using namespace std::chrono_literals;
 
 // Runs the loop until `done` holds or `timeout` passes; the result is `done()`.
-bool runUntil(Platform::X11MainLoop& loop, const std::function<bool()>& done,
+bool runUntil(Platform::GLibMainLoop& loop, const std::function<bool()>& done,
               std::chrono::milliseconds timeout = 5000ms);
 // Runs the loop for `duration`.
-void runFor(Platform::X11MainLoop& loop, std::chrono::milliseconds duration);
+void runFor(Platform::GLibMainLoop& loop, std::chrono::milliseconds duration);
 
 // Output of a shell command; its exit status in `status` when given.
 std::string shell(const std::string& command, int* status = nullptr);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/x11/x11_accessibility.h"
-#include "platform/x11/x11_main_loop.h"
+#include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/x11_window_info.h"
@@ -29,7 +29,7 @@ void setProperty(Display* display, unsigned long window, const char* name, const
 }
 
 TEST(X11Workspace, FrontmostApplicationFollowsActivationOncePerChange) {
-    Platform::X11MainLoop loop;
+    Platform::GLibMainLoop loop;
     auto workspace = Platform::X11Workspace::open(loop);
     auto accessibility = Platform::X11Accessibility::open();
     ASSERT_TRUE(workspace && accessibility);
@@ -95,7 +95,7 @@ TEST(X11Platform, OpensEveryServiceOrNothing) {
 }
 
 TEST(X11Platform, ALostConnectionDegradesItsServiceAndNothingElse) {
-    Platform::X11MainLoop loop;
+    Platform::GLibMainLoop loop;
     auto pasteboard = Platform::X11Pasteboard::open(loop);
     ASSERT_NE(pasteboard, nullptr);
     pasteboard->clearContents();

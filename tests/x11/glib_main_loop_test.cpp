@@ -1,4 +1,4 @@
-#include "platform/x11/x11_main_loop.h"
+#include "platform/glib/glib_main_loop.h"
 #include "tests/x11/x11_test_support.h"
 
 #include <atomic>
@@ -10,8 +10,8 @@ namespace {
 
 using namespace X11Test;
 
-TEST(X11MainLoop, PostedTasksRunInOrderOnTheMainThread) {
-    Platform::X11MainLoop loop;
+TEST(GLibMainLoop, PostedTasksRunInOrderOnTheMainThread) {
+    Platform::GLibMainLoop loop;
     std::vector<int> ran;
     bool allOnMain = true;
     std::thread poster([&] {
@@ -30,8 +30,8 @@ TEST(X11MainLoop, PostedTasksRunInOrderOnTheMainThread) {
     EXPECT_TRUE(allOnMain);
 }
 
-TEST(X11MainLoop, CallSyncWaitsForTheTaskOnTheMainLoop) {
-    Platform::X11MainLoop loop;
+TEST(GLibMainLoop, CallSyncWaitsForTheTaskOnTheMainLoop) {
+    Platform::GLibMainLoop loop;
     std::atomic<int> result{0};
     bool onMain = false;
     std::thread worker([&] {
@@ -48,8 +48,8 @@ TEST(X11MainLoop, CallSyncWaitsForTheTaskOnTheMainLoop) {
     EXPECT_TRUE(onMain);
 }
 
-TEST(X11MainLoop, OnceTheLoopHasStoppedCallSyncFailsAndTheTaskNeverRuns) {
-    Platform::X11MainLoop loop;
+TEST(GLibMainLoop, OnceTheLoopHasStoppedCallSyncFailsAndTheTaskNeverRuns) {
+    Platform::GLibMainLoop loop;
     loop.terminate();
     loop.run(); // returns at once: terminate came first
     // run() had started and ended: nobody serves a caller any more.
@@ -64,8 +64,8 @@ TEST(X11MainLoop, OnceTheLoopHasStoppedCallSyncFailsAndTheTaskNeverRuns) {
     EXPECT_FALSE(ran);
 }
 
-TEST(X11MainLoop, ACallerWaitingWhenTheLoopStopsIsReleasedAndItsTaskDropped) {
-    Platform::X11MainLoop loop;
+TEST(GLibMainLoop, ACallerWaitingWhenTheLoopStopsIsReleasedAndItsTaskDropped) {
+    Platform::GLibMainLoop loop;
     std::atomic<bool> ran{false};
     std::atomic<bool> result{true};
     std::thread worker;
@@ -82,8 +82,8 @@ TEST(X11MainLoop, ACallerWaitingWhenTheLoopStopsIsReleasedAndItsTaskDropped) {
     EXPECT_FALSE(ran);
 }
 
-TEST(X11MainLoop, TimersAndConnectionWatchesRunUntilDropped) {
-    Platform::X11MainLoop loop;
+TEST(GLibMainLoop, TimersAndConnectionWatchesRunUntilDropped) {
+    Platform::GLibMainLoop loop;
     int ticks = 0, once = 0, readable = 0;
     auto timer = loop.addRepeatingTimer(5ms, [&] { ++ticks; });
     auto timeout = loop.addTimeout(5ms, [&] { ++once; });
