@@ -31,6 +31,8 @@ namespace {
 struct Backend {
     Platform::Services services;
     StatusItemController::Desktop desktop;
+    // Called on the main thread once the loop has ended.
+    std::function<void()> beforeExit;
 };
 
 // Run mode never ends but with the process, so what it builds lives as long (see below).
@@ -40,6 +42,8 @@ Backend openBackend() {
         Backend b;
         b.services = x11->services();
         b.desktop.urlOpener = new Platform::XdgUrlOpener(*b.services.process);
+        // What we serve on the clipboard would vanish with us: a clipboard manager keeps it.
+        b.beforeExit = [x11] { x11->pasteboard().handOverToClipboardManager(); };
         return b;
     }
 #endif
@@ -99,6 +103,7 @@ int runMode(const ConfigStore& store) {
     g_unix_signal_add(SIGINT, onSignal, &quit);
     g_unix_signal_add(SIGHUP, onSignal, &reload);
     loop.run();
+    if (backend.beforeExit) backend.beforeExit();
 
     // Quitting ends the process without clean-up: an expansion may still be running on the
     // work queue, and tearing the desktop down under it would be worse. The lock goes with

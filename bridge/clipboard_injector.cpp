@@ -66,8 +66,11 @@ bool ClipboardInjector::inject(std::string_view text, std::uint16_t pasteKeyCode
     // Without our text on the pasteboard the shortcut would paste something else.
     const bool pasted = allowed && written;
     if (pasted) {
+        std::optional<std::uint64_t> requestsBefore;
+        mainLoop_.callSync([&] { requestsBefore = pasteboard_.dataRequestCount(); });
         SyntheticEvents::postPaste(poster_, clock_, pasteKeyCode);
         clock_.sleepFor(delay(restoreDelayMs));
+        if (requestsBefore) waitForFetch(*requestsBefore, ourChangeCount);
     }
 
     mainLoop_.callSync([&] {
@@ -77,6 +80,21 @@ bool ClipboardInjector::inject(std::string_view text, std::uint16_t pasteKeyCode
         if (!saved.empty()) pasteboard_.writeItems(saved);
     });
     return pasted;
+}
+
+void ClipboardInjector::waitForFetch(std::uint64_t requestsBefore, std::int64_t ourChangeCount) {
+    const auto deadline =
+        clock_.now() + std::chrono::duration_cast<std::chrono::microseconds>(fetchGrace);
+    while (true) {
+        bool fetched = false;
+        const bool asked = mainLoop_.callSync([&] {
+            const auto now = pasteboard_.dataRequestCount();
+            // Somebody else's copy ends the wait too: the restore will not happen anyway.
+            fetched = !now || *now > requestsBefore || pasteboard_.changeCount() != ourChangeCount;
+        });
+        if (!asked || fetched || clock_.now() >= deadline) return;
+        clock_.sleepFor(fetchPoll);
+    }
 }
 
 } // namespace MacBridge

@@ -277,7 +277,7 @@ void SimDesktop::applyToFocusedElement(const Event& event) {
     const auto flags = event.flags();
     if (flags & EventFlag::command) {
         if (!(flags & (EventFlag::control | EventFlag::option)) && isPasteKey(event.keyCode()))
-            if (auto pasted = pasteboard_.plainText()) spec.text += *pasted;
+            if (auto pasted = pasteboard_.fetchPlainText()) spec.text += *pasted;
         return;
     }
     if (flags & EventFlag::control) return;

@@ -87,6 +87,26 @@ std::optional<std::string> SimPasteboard::plainText() const {
     return std::nullopt;
 }
 
+std::optional<std::string> SimPasteboard::fetchPlainText() {
+    {
+        std::lock_guard lock(mutex_);
+        ++dataRequests_;
+    }
+    return plainText();
+}
+
+void SimPasteboard::countDataRequests(bool on) {
+    std::lock_guard lock(mutex_);
+    countingRequests_ = on;
+}
+
+std::optional<std::uint64_t> SimPasteboard::dataRequestCount() {
+    noteAccess();
+    std::lock_guard lock(mutex_);
+    if (!countingRequests_) return std::nullopt;
+    return dataRequests_;
+}
+
 void SimPasteboard::setUndeliverableType(std::string type) {
     std::lock_guard lock(mutex_);
     undeliverable_.insert(std::move(type));

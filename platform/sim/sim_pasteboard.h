@@ -29,6 +29,12 @@ public:
     std::int64_t currentChangeCount() const;
     // Plain text of the first item that has some, as a paste would insert it.
     std::optional<std::string> plainText() const;
+    // The same, fetched by an application that pastes: counted as a data request.
+    std::optional<std::string> fetchPlainText();
+    // Like an owner whose contents live in the owning process (X11): data requests are
+    // counted and dataRequestCount() reports them.
+    void countDataRequests(bool on);
+    std::optional<std::uint64_t> dataRequestCount() override;
     // Data of this type is announced but never delivered (an owner that fails).
     void setUndeliverableType(std::string type);
     // The next `count` writes fail.
@@ -45,6 +51,8 @@ private:
     std::set<std::string, std::less<>> undeliverable_;
     std::size_t failingWrites_ = 0;
     std::size_t offMainThreadAccesses_ = 0;
+    bool countingRequests_ = false;
+    std::uint64_t dataRequests_ = 0;
 };
 
 Bytes bytesOf(std::string_view text);

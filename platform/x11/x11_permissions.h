@@ -12,6 +12,12 @@ public:
     bool inputMonitoringGranted() override;
     // X11 has no prompt to show; the answer is the state now.
     bool requestInputMonitoring() override;
+
+private:
+    // A server never loses an extension, so a yes is kept: the once-a-second poll then
+    // costs nothing instead of two connections.
+    bool hasXTest_ = false;
+    bool hasRecord_ = false;
 };
 
 // Whether the display named by DISPLAY can be opened and offers the extension.

@@ -179,3 +179,28 @@ TEST_F(ClipboardInjectorTest, StoppedMainLoopMeansNoPaste) {
     EXPECT_EQ(commandEvents(), 0u);
     EXPECT_EQ(sim.pasteboard.plainText(), "old");
 }
+
+TEST_F(ClipboardInjectorTest, RestoreWaitsForThePastingApplicationToFetch) {
+    // Contents that live in their owner: the restore must not come before the fetch.
+    sim.pasteboard.countDataRequests(true);
+    sim.pasteboard.copyText("old");
+    struct Case {
+        const char* name;
+        bool focused;                        // whether an application receives the paste
+        std::chrono::microseconds extraWait; // beyond the restore delay
+    };
+    const Case cases[] = {
+        {"fetched at once", true, 0us},
+        {"nobody fetches: the wait is bounded", false, ClipboardInjector::fetchGrace},
+    };
+    for (const auto& c : cases) {
+        if (!c.focused) desktop.deactivateAll();
+        const auto start = sim.clock.now();
+        EXPECT_TRUE(inject("text", 30, 150)) << c.name;
+        const auto elapsed = sim.clock.now() - start;
+        const auto base = 30ms + SyntheticEvents::keyPressPause + 150ms;
+        EXPECT_GE(elapsed, base + c.extraWait) << c.name;
+        EXPECT_LE(elapsed, base + c.extraWait + ClipboardInjector::fetchPoll) << c.name;
+        EXPECT_EQ(sim.pasteboard.plainText(), "old") << c.name;
+    }
+}
