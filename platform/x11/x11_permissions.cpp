@@ -16,11 +16,13 @@ bool x11DisplayHasExtension(const char* extension) {
 }
 
 bool X11Permissions::accessibilityGranted(bool) {
-    return x11DisplayHasExtension("XTEST");
+    if (!hasXTest_) hasXTest_ = x11DisplayHasExtension("XTEST");
+    return hasXTest_;
 }
 
 bool X11Permissions::inputMonitoringGranted() {
-    return x11DisplayHasExtension("RECORD");
+    if (!hasRecord_) hasRecord_ = x11DisplayHasExtension("RECORD");
+    return hasRecord_;
 }
 
 bool X11Permissions::requestInputMonitoring() {
