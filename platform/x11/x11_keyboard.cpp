@@ -1,5 +1,6 @@
 #include "platform/x11/x11_keyboard.h"
 
+#include "platform/call_each_handler.h"
 #include "platform/glib/glib_main_loop.h"
 
 #include <cstdio>
@@ -192,15 +193,7 @@ void X11Keyboard::reload() {
         if (layout_ && layout_->description() == fresh->description()) return;
         layout_ = fresh;
     }
-    std::vector<std::uint64_t> ids;
-    for (const auto& entry : handlers_)
-        ids.push_back(entry.first);
-    for (auto id : ids) {
-        auto it = handlers_.find(id);
-        if (it == handlers_.end()) continue; // dropped by an earlier handler
-        auto handler = it->second;
-        handler();
-    }
+    callEachHandler(handlers_);
 }
 
 void X11Keyboard::deferReloads(std::chrono::milliseconds duration) {

@@ -1,7 +1,8 @@
 #include "platform/x11/x11_workspace.h"
 
-#include "platform/x11/x11_errors.h"
+#include "platform/call_each_handler.h"
 #include "platform/glib/glib_main_loop.h"
+#include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_window_info.h"
 
 #include <X11/Xlib.h>
@@ -55,15 +56,7 @@ void X11Workspace::activeWindowChanged() {
     auto app = frontmostApplication();
     if (app == last_) return; // the window manager repeats itself
     last_ = app;
-    std::vector<std::uint64_t> ids;
-    for (const auto& entry : handlers_)
-        ids.push_back(entry.first);
-    for (auto id : ids) {
-        auto it = handlers_.find(id);
-        if (it == handlers_.end()) continue; // dropped by an earlier handler
-        auto handler = it->second;
-        handler(app);
-    }
+    callEachHandler(handlers_, app);
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() {
