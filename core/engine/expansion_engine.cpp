@@ -73,6 +73,7 @@ ExpansionEngine::CharId ExpansionEngine::idOf(const std::string& character) cons
 }
 
 std::int32_t ExpansionEngine::child(std::int32_t node, CharId c) const {
+    if (node == 0) return c < rootChildren_.size() ? rootChildren_[c] : kNoNode;
     const std::uint64_t key = childKey(node, c);
     for (std::size_t slot = slotOf(key, childShift_);; slot = (slot + 1) & childMask_) {
         const std::uint64_t k = childKeys_[slot];
@@ -82,9 +83,14 @@ std::int32_t ExpansionEngine::child(std::int32_t node, CharId c) const {
 }
 
 std::int32_t ExpansionEngine::addChild(std::int32_t node, CharId c) {
-    if ((childCount_ + 1) * 2 > childKeys_.size()) growChildTable();
     const auto created = static_cast<std::int32_t>(nodes_.size());
     nodes_.push_back(Node{});
+    if (node == 0) {
+        if (rootChildren_.size() <= c) rootChildren_.resize(c + 1, kNoNode);
+        rootChildren_[c] = created;
+        return created;
+    }
+    if ((childCount_ + 1) * 2 > childKeys_.size()) growChildTable();
     const std::uint64_t key = childKey(node, c);
     std::size_t slot = slotOf(key, childShift_);
     while (childKeys_[slot] != 0)

@@ -48,7 +48,10 @@ private:
     std::vector<std::shared_ptr<const Snippet>> snippets_;
     std::unordered_map<std::string, CharId> charIds_;
     std::vector<Node> nodes_;
-    // Open-addressed (parent, character) → child table; keys of 0 mark empty slots.
+    // The root's children by character id: every keystroke takes this first step.
+    std::vector<std::int32_t> rootChildren_;
+    // Open-addressed (parent, character) → child table for the deeper nodes; keys of 0
+    // mark empty slots.
     std::vector<std::uint64_t> childKeys_;
     std::vector<std::int32_t> childValues_;
     std::uint64_t childMask_ = 0;
