@@ -28,7 +28,7 @@ def make_config(target_bytes=1_000_000):
             continue
         seen.add(trigger)
         if n % 2 == 0:
-            replace = "Today is {{date}} at {{time}}, reference number %d for the team" % n
+            replace = "Today is {{date}} at {{time}}, reference number %d for the whole team" % n
         else:
             kind = n % 3
             replace = ("Plain replacement text for snippet %d with some more words in it" % n if kind == 0
