@@ -88,6 +88,9 @@ private:
 };
 
 TEST(Check, WithBothPermissionsABrokenConfigStillPasses) {
+#ifndef VANTREL_TEST_X11
+    GTEST_SKIP() << "built without the X11 backend";
+#endif
     XvfbServer x;
     if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
     TempHome home;
