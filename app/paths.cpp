@@ -1,21 +1,12 @@
 #include "app/paths.h"
 
-#include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
-#include <vector>
+#include "core/config/home_directory.h"
 
 namespace Vantrel {
 
 std::string homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr)
-        return found->pw_dir;
-    return "/";
+    std::string home = ExpanderCore::homeDirectory();
+    return home.empty() ? "/" : home;
 }
 
 std::filesystem::path configLocation(std::string_view argument) {

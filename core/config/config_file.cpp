@@ -1,5 +1,7 @@
 #include "core/config/config_file.h"
 
+#include "core/config/home_directory.h"
+
 #include "core/config/config_error.h"
 #include "core/config/file_read_error.h"
 #include "core/text/language.h"
@@ -42,18 +44,6 @@ std::string resolved(const std::filesystem::path& location) {
                                                      &std::free);
     if (!real) throwErrno(errno);
     return std::string(real.get());
-}
-
-std::string homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr)
-        return found->pw_dir;
-    return {};
 }
 
 // "~" plus the rest when `path` is `home` or lies below it.

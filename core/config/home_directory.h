@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace ExpanderCore {
+
+// The user's home directory: $HOME, else the password database's entry for the real user;
+// empty when neither says.
+std::string homeDirectory();
+
+} // namespace ExpanderCore
