@@ -1,30 +1,19 @@
 #include "bridge/permissions.h"
 
+#include "bridge/answer_or_false.h"
+
 namespace MacBridge::Permissions {
 
-// A platform that cannot answer counts as not granted.
 bool accessibilityGranted(Platform::Permissions& system, bool prompt) {
-    try {
-        return system.accessibilityGranted(prompt);
-    } catch (...) {
-        return false;
-    }
+    return answerOrFalse([&] { return system.accessibilityGranted(prompt); });
 }
 
 bool inputMonitoringGranted(Platform::Permissions& system) {
-    try {
-        return system.inputMonitoringGranted();
-    } catch (...) {
-        return false;
-    }
+    return answerOrFalse([&] { return system.inputMonitoringGranted(); });
 }
 
 bool requestInputMonitoring(Platform::Permissions& system) {
-    try {
-        return system.requestInputMonitoring();
-    } catch (...) {
-        return false;
-    }
+    return answerOrFalse([&] { return system.requestInputMonitoring(); });
 }
 
 } // namespace MacBridge::Permissions

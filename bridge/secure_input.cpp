@@ -1,13 +1,11 @@
 #include "bridge/secure_input.h"
 
+#include "bridge/answer_or_false.h"
+
 namespace MacBridge::SecureInput {
 
 bool isEnabled(Platform::SecureInput& system) {
-    try {
-        return system.isEnabled();
-    } catch (...) {
-        return false;
-    }
+    return answerOrFalse([&] { return system.isEnabled(); });
 }
 
 } // namespace MacBridge::SecureInput

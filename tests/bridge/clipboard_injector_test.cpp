@@ -2,7 +2,7 @@
 #include "bridge/key_translator.h"
 #include "bridge/synthetic_events.h"
 
-#include "desktop_fixture.h"
+#include "tests/platform/desktop_fixture.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "bridge/focus_probe.h"
 
-#include "desktop_fixture.h"
+#include "tests/platform/desktop_fixture.h"
 
 using namespace MacBridge;
 using namespace Platform;

@@ -1,6 +1,6 @@
 #include "bridge/frontmost_app.h"
 
-#include "desktop_fixture.h"
+#include "tests/platform/desktop_fixture.h"
 
 using namespace MacBridge;
 

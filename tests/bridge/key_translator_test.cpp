@@ -2,7 +2,7 @@
 
 #include "platform/sim/sim_keyboard_layout.h"
 
-#include "desktop_fixture.h"
+#include "tests/platform/desktop_fixture.h"
 
 using namespace MacBridge;
 using namespace Platform;

@@ -1,7 +1,7 @@
 #include "bridge/keys_injector.h"
 #include "bridge/synthetic_events.h"
 
-#include "desktop_fixture.h"
+#include "tests/platform/desktop_fixture.h"
 
 using namespace MacBridge;
 

@@ -1,4 +1,5 @@
 #include "platform/sim/sim_platform.h"
+#include "tests/platform/desktop_fixture.h"
 
 #include "platform/key_codes.h"
 #include "platform/utf16.h"
@@ -10,26 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct SimDesktopTest : ::testing::Test {
-    SimPlatform sim;
-    SimDesktop& desktop = sim.desktop;
-    SimElementId field = 0, password = 0, notes = 0, other = 0;
-
-    void SetUp() override {
-        desktop.addApplication(100, "com.example.Editor");
-        auto window = desktop.addWindow(100);
-        field = desktop.addElement(window, {});
-        password = desktop.addElement(
-            window, {AccessibilityRole::textField, AccessibilityRole::secureTextFieldSubrole, ""});
-        desktop.addApplication(200, std::nullopt);
-        auto otherWindow = desktop.addWindow(200);
-        notes = desktop.addElement(otherWindow, {AccessibilityRole::textArea, {}, ""});
-        other = notes;
-        desktop.activate(100);
-        desktop.focus(field);
-        sim.loop.runUntilIdle();
-    }
-
+struct SimDesktopTest : DesktopFixture {
     Event synthetic(std::u16string text) {
         auto event = Event::keyboard(0, true);
         event.setUnicodeString(std::move(text));

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace MacBridge {
+
+// A platform query that fails counts as "no": nothing escapes the bridge.
+template <typename Query> bool answerOrFalse(Query&& query) {
+    try {
+        return query();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace MacBridge
