@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-namespace Vantrel {
+namespace App {
 
-using ExpanderCore::localized;
+using Core::localized;
 
 std::variant<Invocation, ArgumentError> parseArguments(std::vector<std::string> arguments) {
     Invocation invocation{"run", defaultConfigLocation()};
@@ -33,4 +33,4 @@ std::variant<Invocation, ArgumentError> parseArguments(std::vector<std::string> 
     return invocation;
 }
 
-} // namespace Vantrel
+} // namespace App

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-namespace Vantrel {
+namespace App {
 
 // What the process was asked to do, after the system's own arguments are filtered out.
 struct Invocation {
@@ -21,4 +21,4 @@ struct ArgumentError {
 // `arguments` without the program's own path.
 std::variant<Invocation, ArgumentError> parseArguments(std::vector<std::string> arguments);
 
-} // namespace Vantrel
+} // namespace App

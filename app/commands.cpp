@@ -14,9 +14,9 @@
 #include <chrono>
 #include <string>
 
-namespace Vantrel {
+namespace App {
 
-using namespace ExpanderCore;
+using namespace Core;
 
 int runHelp() {
     printLine(usageText());
@@ -75,14 +75,14 @@ int runValidate(const ConfigStore& store) {
 
 int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
              Platform::SecureInput& secureInput) {
-    const bool accessibility = MacBridge::Permissions::accessibilityGranted(permissions, false);
-    const bool inputMonitoring = MacBridge::Permissions::inputMonitoringGranted(permissions);
+    const bool accessibility = Bridge::Permissions::accessibilityGranted(permissions, false);
+    const bool inputMonitoring = Bridge::Permissions::inputMonitoringGranted(permissions);
     const auto mark = [](bool ok) { return std::string(ok ? "✓ " : "✗ "); };
 
     printLine(mark(accessibility) + localized("Accessibility", "輔助使用（Accessibility）"));
     printLine(mark(inputMonitoring) +
               localized("Input Monitoring", "輸入監控（Input Monitoring）"));
-    if (MacBridge::SecureInput::isEnabled(secureInput))
+    if (Bridge::SecureInput::isEnabled(secureInput))
         printLine("✗ " + localized("Secure Input is on; the event tap is blocked by the system",
                                    "安全輸入（Secure Input）開啟中，Event Tap 會被系統遮蔽"));
     else
@@ -102,4 +102,4 @@ int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
     return 1;
 }
 
-} // namespace Vantrel
+} // namespace App

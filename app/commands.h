@@ -4,7 +4,7 @@
 #include "platform/permissions.h"
 #include "platform/secure_input.h"
 
-namespace Vantrel {
+namespace App {
 
 // The command-line commands; each returns the process exit status.
 int runHelp();
@@ -13,4 +13,4 @@ int runValidate(const ConfigStore& store);
 int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
              Platform::SecureInput& secureInput);
 
-} // namespace Vantrel
+} // namespace App

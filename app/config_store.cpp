@@ -12,9 +12,9 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace Vantrel {
+namespace App {
 
-using namespace ExpanderCore;
+using namespace Core;
 
 namespace {
 
@@ -93,4 +93,4 @@ Config ConfigStore::load() const {
     return Config::parse(text);
 }
 
-} // namespace Vantrel
+} // namespace App

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace Vantrel {
+namespace App {
 
 // Where the configuration lives, how it is created when missing and how it is loaded.
 // Keeps no cache: every load reads the file again.
@@ -20,7 +20,7 @@ public:
     bool createDefaultIfMissing() const;
 
     // The checked, decoded configuration; ConfigError on every failure.
-    ExpanderCore::Config load() const;
+    Core::Config load() const;
 
     // The path as shown to the user, the home directory written "~".
     std::string displayPath() const;
@@ -31,4 +31,4 @@ private:
     std::filesystem::path url_;
 };
 
-} // namespace Vantrel
+} // namespace App

@@ -15,14 +15,14 @@
 
 #include <unistd.h>
 
-namespace Vantrel {
+namespace App {
 
-using namespace ExpanderCore;
+using namespace Core;
 
 ControllerEnvironment ControllerEnvironment::forServices(Platform::Services services) {
     ControllerEnvironment env;
     env.services = services;
-    env.log = [](std::string_view message) { Vantrel::log(message); };
+    env.log = [](std::string_view message) { App::log(message); };
     env.now = [] { return std::chrono::system_clock::now(); };
     env.ownProcessID = static_cast<std::int32_t>(::getpid());
     return env;
@@ -72,7 +72,7 @@ void ExpanderController::process(const InputEvent& event) {
 
 bool ExpanderController::canInjectSince(std::optional<std::int32_t> origin) {
     const FocusSnapshot now =
-        MacBridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput);
+        Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput);
     return InjectionGuard::canInject(now, origin);
 }
 
@@ -85,10 +85,10 @@ void ExpanderController::expand(const Match& match) {
                                                       config_.settings.keysMaxLength);
 
     const std::optional<std::int32_t> origin =
-        MacBridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput).processID;
+        Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput).processID;
     if (!canInjectSince(origin)) return;
 
-    MacBridge::SyntheticEvents::postBackspaces(*services_.eventPoster, *services_.clock,
+    Bridge::SyntheticEvents::postBackspaces(*services_.eventPoster, *services_.clock,
                                                match.deleteCount);
     if (text.empty()) return;
 
@@ -96,7 +96,7 @@ void ExpanderController::expand(const Match& match) {
         localized("Focus moved before pasting; expansion cancelled", "貼上前焦點已移動，取消展開");
     if (mode == InjectionMode::keys) {
         if (canInjectSince(origin))
-            MacBridge::KeysInjector::inject(*services_.eventPoster, *services_.clock, text);
+            Bridge::KeysInjector::inject(*services_.eventPoster, *services_.clock, text);
         else
             env_.log(focusMoved);
         return;
@@ -121,7 +121,7 @@ void ExpanderController::start() {
     reloadConfig();
 
     std::weak_ptr<ExpanderController> weak = weak_from_this();
-    tap_ = std::make_unique<MacBridge::EventTap>(*services_.eventTaps, translator_);
+    tap_ = std::make_unique<Bridge::EventTap>(*services_.eventTaps, translator_);
     tap_->onEvent = [weak](const InputEvent& event) {
         // Nothing but the hand-over happens here, so the tap is never held up.
         if (auto self = weak.lock())
@@ -145,9 +145,9 @@ void ExpanderController::start() {
 
     frontmostChanged(frontmost_.bundleID());
     inputSourceChanged();
-    MacBridge::Permissions::accessibilityGranted(*services_.permissions, true);
-    if (!MacBridge::Permissions::inputMonitoringGranted(*services_.permissions))
-        MacBridge::Permissions::requestInputMonitoring(*services_.permissions);
+    Bridge::Permissions::accessibilityGranted(*services_.permissions, true);
+    if (!Bridge::Permissions::inputMonitoringGranted(*services_.permissions))
+        Bridge::Permissions::requestInputMonitoring(*services_.permissions);
     poll();
     if (!status_.missingPermissions.empty()) env_.log(permissionsGuidance());
     pollTimer_ = services_.mainLoop->addRepeatingTimer(std::chrono::seconds(1), [weak] {
@@ -183,8 +183,8 @@ void ExpanderController::inputSourceChanged() {
 }
 
 void ExpanderController::poll() {
-    const bool acc = MacBridge::Permissions::accessibilityGranted(*services_.permissions, false);
-    const bool im = MacBridge::Permissions::inputMonitoringGranted(*services_.permissions);
+    const bool acc = Bridge::Permissions::accessibilityGranted(*services_.permissions, false);
+    const bool im = Bridge::Permissions::inputMonitoringGranted(*services_.permissions);
     const std::optional<PermissionState> previous = lastPermissions_;
     const PermissionState current{acc, im};
     lastPermissions_ = current;
@@ -198,12 +198,12 @@ void ExpanderController::poll() {
     if (!im) missing.push_back(localized("Input Monitoring", "輸入監控"));
     updateStatus([&](ExpanderStatus& s) { s.missingPermissions = missing; });
 
-    if (!tap_) tap_ = std::make_unique<MacBridge::EventTap>(*services_.eventTaps, translator_);
+    if (!tap_) tap_ = std::make_unique<Bridge::EventTap>(*services_.eventTaps, translator_);
     if (im && !tap_->isRunning() && tap_->start())
         env_.log(localized("Started listening to the keyboard", "已開始監聽鍵盤"));
     updateStatus([&](ExpanderStatus& s) { s.listening = tap_->isRunning(); });
 
-    const bool secure = MacBridge::SecureInput::isEnabled(*services_.secureInput);
+    const bool secure = Bridge::SecureInput::isEnabled(*services_.secureInput);
     if (secure == status_.secureInput) return;
     updateStatus([&](ExpanderStatus& s) { s.secureInput = secure; });
     env_.log(secure ? localized("Secure Input turned on; pausing expansion",
@@ -219,7 +219,7 @@ void ExpanderController::poll() {
 void ExpanderController::restartToApplyPermissions() {
     env_.log(
         localized("Permissions granted; restarting to apply them", "已取得權限，重新啟動以套用"));
-    if (MacBridge::Relauncher::relaunch(*services_.process, *services_.mainLoop)) return;
+    if (Bridge::Relauncher::relaunch(*services_.process, *services_.mainLoop)) return;
     updateStatus([](ExpanderStatus& s) { s.restartRequired = true; });
 }
 
@@ -266,4 +266,4 @@ void ExpanderController::reloadConfig() {
         localized("Loaded config: " + count + " snippets", "已載入設定：" + count + " 則片段"));
 }
 
-} // namespace Vantrel
+} // namespace App

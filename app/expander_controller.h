@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-namespace Vantrel {
+namespace App {
 
 // What run mode is wired to: the desktop's services, the log and the wall clock.
 struct ControllerEnvironment {
@@ -57,8 +57,8 @@ public:
     void setPaused(bool paused);
 
     // --- work queue
-    void process(const ExpanderCore::InputEvent& event);
-    void expand(const ExpanderCore::Match& match);
+    void process(const Core::InputEvent& event);
+    void expand(const Core::Match& match);
 
     SerialQueue& workQueue() { return work_; }
     Platform::Services& services() { return services_; }
@@ -85,25 +85,25 @@ private:
     // Main thread.
     ExpanderStatus status_;
     ConfigStore store_;
-    MacBridge::KeyTranslator translator_;
-    std::unique_ptr<MacBridge::EventTap> tap_;
-    MacBridge::FrontmostApp frontmost_;
-    MacBridge::FocusWatcher focusWatcher_;
-    std::optional<ExpanderCore::PermissionState> lastPermissions_;
+    Bridge::KeyTranslator translator_;
+    std::unique_ptr<Bridge::EventTap> tap_;
+    Bridge::FrontmostApp frontmost_;
+    Bridge::FocusWatcher focusWatcher_;
+    std::optional<Core::PermissionState> lastPermissions_;
     std::optional<Platform::Subscription> pollTimer_;
 
     // Work queue.
-    ExpanderCore::Config config_;
-    ExpanderCore::ExpansionEngine engine_;
-    ExpanderCore::AppPolicy policy_;
+    Core::Config config_;
+    Core::ExpansionEngine engine_;
+    Core::AppPolicy policy_;
     bool paused_ = false;
     bool secureInput_ = false;
     bool imeActive_ = false;
     std::uint16_t pasteKeyCode_ = 9;
-    MacBridge::ClipboardInjector clipboard_;
+    Bridge::ClipboardInjector clipboard_;
 
     // Declared last: destroyed first, so no block runs on a half-destroyed controller.
     SerialQueue work_{"vantrel.work"};
 };
 
-} // namespace Vantrel
+} // namespace App

@@ -2,9 +2,9 @@
 
 #include "core/text/language.h"
 
-namespace Vantrel {
+namespace App {
 
-using ExpanderCore::localized;
+using Core::localized;
 
 namespace {
 
@@ -38,4 +38,4 @@ std::string ExpanderStatus::summary() const {
     return localized("Running (" + n + " snippets)", "執行中（" + n + " 則片段）");
 }
 
-} // namespace Vantrel
+} // namespace App

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace Vantrel {
+namespace App {
 
 // Run mode at a glance, for the status item.
 struct ExpanderStatus {
@@ -24,4 +24,4 @@ struct ExpanderStatus {
     bool operator==(const ExpanderStatus&) const = default;
 };
 
-} // namespace Vantrel
+} // namespace App

@@ -5,13 +5,13 @@
 
 #include <string>
 
-namespace Vantrel {
+namespace App {
 
 void log(std::string_view message) {
     std::string line = "[vantrel] ";
-    line += ExpanderCore::TerminalText::escape(message);
+    line += Core::TerminalText::escape(message);
     line += '\n';
     writeAll(2, line);
 }
 
-} // namespace Vantrel
+} // namespace App

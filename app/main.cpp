@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-using namespace Vantrel;
-using ExpanderCore::localized;
+using namespace App;
+using Core::localized;
 
 namespace {
 
@@ -50,7 +50,7 @@ int runCheckOnThisDesktop(const ConfigStore& store) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ExpanderCore::setProcessArguments(argc, argv);
+    Core::setProcessArguments(argc, argv);
     const std::string usage = usageText();
 
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace Vantrel {
+namespace App {
 
 void writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -23,9 +23,9 @@ void writeAll(int fd, std::string_view bytes) {
 void printLine(std::string_view text) {
     // Standard output is buffered (flushed at exit), so a long listing is not one system
     // call per line; lines still come out whole and in order.
-    std::string line = ExpanderCore::TerminalText::escape(text);
+    std::string line = Core::TerminalText::escape(text);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-} // namespace Vantrel
+} // namespace App

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace Vantrel {
+namespace App {
 
 // One line of command output: escaped, then a line feed, on standard output.
 void printLine(std::string_view text);
@@ -10,4 +10,4 @@ void printLine(std::string_view text);
 // Writes every byte, retrying short writes and interruptions; errors are dropped.
 void writeAll(int fd, std::string_view bytes);
 
-} // namespace Vantrel
+} // namespace App

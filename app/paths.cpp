@@ -2,10 +2,10 @@
 
 #include "core/config/home_directory.h"
 
-namespace Vantrel {
+namespace App {
 
 std::string homeDirectory() {
-    std::string home = ExpanderCore::homeDirectory();
+    std::string home = Core::homeDirectory();
     return home.empty() ? "/" : home;
 }
 
@@ -25,4 +25,4 @@ std::filesystem::path defaultConfigLocation() {
     return std::filesystem::path(homeDirectory()) / ".config" / "vantrel" / "config.yaml";
 }
 
-} // namespace Vantrel
+} // namespace App

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace Vantrel {
+namespace App {
 
 // $HOME, else the password database's entry for the real user.
 std::string homeDirectory();
@@ -16,4 +16,4 @@ std::filesystem::path configLocation(std::string_view argument);
 // ~/.config/vantrel/config.yaml
 std::filesystem::path defaultConfigLocation();
 
-} // namespace Vantrel
+} // namespace App

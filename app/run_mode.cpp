@@ -21,9 +21,9 @@
 #include <memory>
 #include <unistd.h>
 
-namespace Vantrel {
+namespace App {
 
-using ExpanderCore::localized;
+using Core::localized;
 
 namespace {
 
@@ -75,10 +75,10 @@ gboolean onSignal(gpointer action) {
 } // namespace
 
 int runMode(const ConfigStore& store) {
-    std::unique_ptr<MacBridge::InstanceLock> lock;
+    std::unique_ptr<Bridge::InstanceLock> lock;
     try {
-        lock = MacBridge::InstanceLock::acquire(MacBridge::InstanceLock::defaultPath());
-    } catch (const MacBridge::InstanceLockError& e) {
+        lock = Bridge::InstanceLock::acquire(Bridge::InstanceLock::defaultPath());
+    } catch (const Bridge::InstanceLockError& e) {
         log(e.message());
         return 1;
     }
@@ -113,4 +113,4 @@ int runMode(const ConfigStore& store) {
     ::_exit(0);
 }
 
-} // namespace Vantrel
+} // namespace App

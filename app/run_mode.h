@@ -2,10 +2,10 @@
 
 #include "app/config_store.h"
 
-namespace Vantrel {
+namespace App {
 
 // The background expander: single instance, status item, controller, main loop. Returns
 // the exit status when the loop ends (after Quit or SIGTERM).
 int runMode(const ConfigStore& store);
 
-} // namespace Vantrel
+} // namespace App

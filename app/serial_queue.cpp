@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-namespace Vantrel {
+namespace App {
 
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
     thread_ = std::thread([state = state_] { loop(state); });
@@ -54,4 +54,4 @@ void SerialQueue::loop(const std::shared_ptr<State>& state) {
     }
 }
 
-} // namespace Vantrel
+} // namespace App

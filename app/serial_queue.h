@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-namespace Vantrel {
+namespace App {
 
 // One thread running submitted blocks one at a time, in submission order.
 class SerialQueue {
@@ -45,4 +45,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace Vantrel
+} // namespace App

@@ -3,9 +3,9 @@
 #include "bridge/relauncher.h"
 #include "core/text/language.h"
 
-namespace Vantrel {
+namespace App {
 
-using ExpanderCore::localized;
+using Core::localized;
 using Platform::MenuItem;
 
 std::shared_ptr<StatusItemController>
@@ -67,7 +67,7 @@ void StatusItemController::render(const ExpanderStatus& s) {
                               &StatusItemController::openPrivacySettings));
     menu.push_back(MenuItem::separator());
     Platform::Services& services = controller_->services();
-    if (MacBridge::Relauncher::canRelaunch(*services.process))
+    if (Bridge::Relauncher::canRelaunch(*services.process))
         menu.push_back(action(localized("Restart Vantrel", "重新啟動 Vantrel"),
                               &StatusItemController::restart));
     menu.push_back(action(localized("Quit", "結束"), &StatusItemController::quit));
@@ -94,11 +94,11 @@ void StatusItemController::openPrivacySettings() {
 
 void StatusItemController::restart() {
     Platform::Services& services = controller_->services();
-    MacBridge::Relauncher::relaunch(*services.process, *services.mainLoop);
+    Bridge::Relauncher::relaunch(*services.process, *services.mainLoop);
 }
 
 void StatusItemController::quit() {
     controller_->services().mainLoop->terminate();
 }
 
-} // namespace Vantrel
+} // namespace App

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace Vantrel {
+namespace App {
 
 // The application's delegate: owns the controller and shows its status as the status
 // item's icon, tooltip and menu, rebuilt at every status change. Main loop thread only.
@@ -47,4 +47,4 @@ private:
     std::unique_ptr<Platform::StatusItem> statusItem_;
 };
 
-} // namespace Vantrel
+} // namespace App

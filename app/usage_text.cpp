@@ -2,9 +2,9 @@
 
 #include "core/text/language.h"
 
-namespace Vantrel {
+namespace App {
 
-using ExpanderCore::localized;
+using Core::localized;
 
 std::string usageText() {
     return localized(
@@ -49,4 +49,4 @@ std::string permissionsGuidance() {
         "重新編譯後權限失效時，用固定憑證簽章（見 README），或在清單中移除本程式後重新加入。");
 }
 
-} // namespace Vantrel
+} // namespace App

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace Vantrel {
+namespace App {
 
 // The command-line usage, in the process language.
 std::string usageText();
@@ -10,4 +10,4 @@ std::string usageText();
 // What to do when a permission is missing; printed by `check` and logged by run mode.
 std::string permissionsGuidance();
 
-} // namespace Vantrel
+} // namespace App

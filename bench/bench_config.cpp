@@ -12,7 +12,7 @@
 
 namespace {
 
-using ExpanderCore::Config;
+using Core::Config;
 
 // About 10,000 snippets with triggers of 2 to 64 characters, filled up to just under the
 // 1 MB limit. Long triggers are ";" and syllables from a small set, so they share many
@@ -67,7 +67,7 @@ std::string generatedConfig(std::size_t targetBytes) {
 }
 
 void BM_ConfigParse1MB(benchmark::State& state) {
-    const std::string text = generatedConfig(ExpanderCore::ConfigFile::maxBytes);
+    const std::string text = generatedConfig(Core::ConfigFile::maxBytes);
     std::size_t snippets = 0;
     std::size_t warnings = 0;
     std::uint64_t allocations = 0;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace ExpanderCore;
+using namespace Core;
 
 const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789;.,-"; // 40 letters
 

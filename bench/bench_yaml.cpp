@@ -8,7 +8,7 @@
 
 namespace {
 
-using ExpanderCore::YAMLValue;
+using Core::YAMLValue;
 
 struct GeneratedConfig {
     std::string text;
@@ -76,7 +76,7 @@ void BM_YamlParse1MB(benchmark::State& state) {
     std::uint64_t allocations = 0;
     for (auto _ : state) {
         std::uint64_t before = VantrelBench::allocationCount();
-        YAMLValue root = ExpanderCore::MiniYAML::parse(text);
+        YAMLValue root = Core::MiniYAML::parse(text);
         benchmark::DoNotOptimize(root);
         allocations += VantrelBench::allocationCount() - before;
         if (!root.isMapping()) state.SkipWithError("the generated configuration did not parse");

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace MacBridge {
+namespace Bridge {
 
 // A platform query that fails counts as "no": nothing escapes the bridge.
 template <typename Query> bool answerOrFalse(Query&& query) {
@@ -11,4 +11,4 @@ template <typename Query> bool answerOrFalse(Query&& query) {
     }
 }
 
-} // namespace MacBridge
+} // namespace Bridge

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-namespace MacBridge {
+namespace Bridge {
 
 namespace {
 
@@ -97,4 +97,4 @@ void ClipboardInjector::waitForFetch(std::uint64_t requestsBefore, std::int64_t 
     }
 }
 
-} // namespace MacBridge
+} // namespace Bridge

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string_view>
 
-namespace MacBridge {
+namespace Bridge {
 
 // Pastes a text through the pasteboard and puts the user's contents back afterwards.
 class ClipboardInjector {
@@ -47,4 +47,4 @@ private:
     Platform::Clock& clock_;
 };
 
-} // namespace MacBridge
+} // namespace Bridge

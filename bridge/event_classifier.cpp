@@ -2,9 +2,9 @@
 
 #include "bridge/synthetic_events.h"
 
-namespace MacBridge::EventClassifier {
+namespace Bridge::EventClassifier {
 
-using ExpanderCore::InputEvent;
+using Core::InputEvent;
 namespace EventFlag = Platform::EventFlag;
 using Platform::EventType;
 
@@ -31,4 +31,4 @@ std::optional<InputEvent> classify(EventType type, Platform::EventFlags flags,
     }
 }
 
-} // namespace MacBridge::EventClassifier
+} // namespace Bridge::EventClassifier

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace MacBridge::EventClassifier {
+namespace Bridge::EventClassifier {
 
 // The character a key gives under the given modifier flags, if any.
 using CharacterLookup =
@@ -16,8 +16,8 @@ using CharacterLookup =
 
 // What one event means to the engine; absent for events that mean nothing to it. Calls
 // `character` at most once, only for an ordinary key press.
-std::optional<ExpanderCore::InputEvent> classify(Platform::EventType type,
+std::optional<Core::InputEvent> classify(Platform::EventType type,
                                                  Platform::EventFlags flags, std::uint16_t keyCode,
                                                  const CharacterLookup& character);
 
-} // namespace MacBridge::EventClassifier
+} // namespace Bridge::EventClassifier

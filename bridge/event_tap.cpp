@@ -3,7 +3,7 @@
 #include "bridge/event_classifier.h"
 #include "bridge/synthetic_events.h"
 
-namespace MacBridge {
+namespace Bridge {
 
 bool EventTap::start() {
     if (tap_) return true;
@@ -24,7 +24,7 @@ void EventTap::handle(const Platform::Event& event) {
         event.type() == EventType::tapDisabledByUserInput) {
         if (tap_) tap_->setEnabled(true);
         // Whatever was typed while we were deaf is unknown.
-        if (onEvent) onEvent(ExpanderCore::InputEvent::reset());
+        if (onEvent) onEvent(Core::InputEvent::reset());
         return;
     }
     if (SyntheticEvents::isSynthetic(event)) return;
@@ -36,4 +36,4 @@ void EventTap::handle(const Platform::Event& event) {
     if (input && onEvent) onEvent(*input);
 }
 
-} // namespace MacBridge
+} // namespace Bridge

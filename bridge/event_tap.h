@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace MacBridge {
+namespace Bridge {
 
 // Listens to the user's keyboard and mouse and reports what the engine must know. Never
 // alters what applications receive. Main loop thread only.
@@ -27,7 +27,7 @@ public:
     void stop();
     bool isRunning() const { return tap_ != nullptr; }
 
-    std::function<void(const ExpanderCore::InputEvent&)> onEvent;
+    std::function<void(const Core::InputEvent&)> onEvent;
 
 private:
     void handle(const Platform::Event& event);
@@ -37,4 +37,4 @@ private:
     std::unique_ptr<Platform::EventTapHandle> tap_;
 };
 
-} // namespace MacBridge
+} // namespace Bridge

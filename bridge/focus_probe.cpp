@@ -1,10 +1,10 @@
 #include "bridge/focus_probe.h"
 
-namespace MacBridge::FocusProbe {
+namespace Bridge::FocusProbe {
 
-ExpanderCore::FocusSnapshot snapshot(Platform::Accessibility& accessibility,
+Core::FocusSnapshot snapshot(Platform::Accessibility& accessibility,
                                      Platform::SecureInput& secureInput) {
-    ExpanderCore::FocusSnapshot result;
+    Core::FocusSnapshot result;
     accessibility.setMessagingTimeout(messagingTimeout);
     // The process comes from the focused application, not from the focused element.
     result.processID = accessibility.focusedApplicationProcessID();
@@ -18,4 +18,4 @@ ExpanderCore::FocusSnapshot snapshot(Platform::Accessibility& accessibility,
     return result;
 }
 
-} // namespace MacBridge::FocusProbe
+} // namespace Bridge::FocusProbe

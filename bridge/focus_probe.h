@@ -6,14 +6,14 @@
 
 #include <chrono>
 
-namespace MacBridge::FocusProbe {
+namespace Bridge::FocusProbe {
 
 // No accessibility request waits longer than this for an application that does not answer.
 inline constexpr std::chrono::milliseconds messagingTimeout{200};
 
 // Where the keyboard focus is now. Never fails: what cannot be read is absent or false.
 // Any thread.
-ExpanderCore::FocusSnapshot snapshot(Platform::Accessibility& accessibility,
+Core::FocusSnapshot snapshot(Platform::Accessibility& accessibility,
                                      Platform::SecureInput& secureInput);
 
-} // namespace MacBridge::FocusProbe
+} // namespace Bridge::FocusProbe

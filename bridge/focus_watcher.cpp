@@ -2,7 +2,7 @@
 
 #include "bridge/focus_probe.h"
 
-namespace MacBridge {
+namespace Bridge {
 
 bool FocusWatcher::watch(std::int32_t processID) {
     if (watched_ == processID) return true;
@@ -23,4 +23,4 @@ void FocusWatcher::stop() {
     watched_.reset();
 }
 
-} // namespace MacBridge
+} // namespace Bridge

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-namespace MacBridge {
+namespace Bridge {
 
 // Follows focus changes inside one application. Main loop thread only.
 class FocusWatcher {
@@ -30,4 +30,4 @@ private:
     std::optional<std::int32_t> watched_;
 };
 
-} // namespace MacBridge
+} // namespace Bridge

@@ -1,6 +1,6 @@
 #include "bridge/frontmost_app.h"
 
-namespace MacBridge {
+namespace Bridge {
 
 FrontmostApp::FrontmostApp(Platform::Workspace& workspace) : workspace_(workspace) {
     // Dropped with `this`, so the handler never sees a destroyed tracker.
@@ -22,4 +22,4 @@ std::optional<std::int32_t> FrontmostApp::processID() const {
     return app->processID;
 }
 
-} // namespace MacBridge
+} // namespace Bridge

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace MacBridge {
+namespace Bridge {
 
 // The application in front, read fresh at every access, and news of each activation.
 // Main loop thread only.
@@ -29,4 +29,4 @@ private:
     Platform::Subscription observer_;
 };
 
-} // namespace MacBridge
+} // namespace Bridge

@@ -9,7 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace MacBridge {
+namespace Bridge {
 
 namespace {
 
@@ -34,7 +34,7 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& path) {
     if (fd < 0) {
         const std::string reason = std::strerror(errno);
         throw InstanceLockError(
-            ExpanderCore::localized("Cannot open lock file " + path + ": " + reason,
+            Core::localized("Cannot open lock file " + path + ": " + reason,
                                     "無法開啟鎖定檔 " + path + "：" + reason));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -49,4 +49,4 @@ InstanceLock::~InstanceLock() {
     ::close(descriptor_);
 }
 
-} // namespace MacBridge
+} // namespace Bridge

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace MacBridge {
+namespace Bridge {
 
 // An exclusive lock on a file, held for as long as this object lives, so that one user runs
 // one instance. The lock belongs to the open descriptor: it ends with the process, however
@@ -33,4 +33,4 @@ private:
     int descriptor_;
 };
 
-} // namespace MacBridge
+} // namespace Bridge

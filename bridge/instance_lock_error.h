@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-namespace MacBridge {
+namespace Bridge {
 
 // The lock file could not be opened. The message is complete and already localised.
 class InstanceLockError : public std::exception {
@@ -16,4 +16,4 @@ private:
     std::string message_;
 };
 
-} // namespace MacBridge
+} // namespace Bridge

@@ -6,7 +6,7 @@
 #include "platform/key_codes.h"
 #include "platform/utf16.h"
 
-namespace MacBridge {
+namespace Bridge {
 
 KeyTranslator::KeyTranslator(Platform::InputSources& sources) : sources_(sources) {
     refresh();
@@ -39,9 +39,9 @@ std::optional<std::string> KeyTranslator::character(std::uint16_t keyCode,
     if (flags & Platform::EventFlag::alphaShift) state |= Platform::ModifierState::alphaLock;
     if (flags & Platform::EventFlag::option) state |= Platform::ModifierState::option;
     auto text = translate(keyCode, state);
-    if (!text || ExpanderCore::graphemeCount(*text) != 1) return std::nullopt;
+    if (!text || Core::graphemeCount(*text) != 1) return std::nullopt;
     bool printable = true;
-    ExpanderCore::forEachScalar(*text, [&](char32_t c) {
+    Core::forEachScalar(*text, [&](char32_t c) {
         if (c < 0x20 || c == 0x7F || (c >= 0xF700 && c <= 0xF8FF)) printable = false;
     });
     if (!printable) return std::nullopt;
@@ -51,9 +51,9 @@ std::optional<std::string> KeyTranslator::character(std::uint16_t keyCode,
 std::uint16_t KeyTranslator::pasteKeyCode() const {
     for (std::uint16_t keyCode = 0; keyCode < 128; ++keyCode) {
         auto text = translate(keyCode, Platform::ModifierState::command);
-        if (text && ExpanderCore::lowercased(*text) == "v") return keyCode;
+        if (text && Core::lowercased(*text) == "v") return keyCode;
     }
     return Platform::KeyCode::v;
 }
 
-} // namespace MacBridge
+} // namespace Bridge

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace MacBridge {
+namespace Bridge {
 
 // Turns key codes into the characters the current keyboard layout gives, and follows the
 // selected input source. Main loop thread only.
@@ -40,4 +40,4 @@ private:
     Platform::Subscription observer_;
 };
 
-} // namespace MacBridge
+} // namespace Bridge

@@ -2,10 +2,10 @@
 
 #include "bridge/synthetic_events.h"
 
-namespace MacBridge::KeysInjector {
+namespace Bridge::KeysInjector {
 
 void inject(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text) {
     SyntheticEvents::typeText(poster, clock, text);
 }
 
-} // namespace MacBridge::KeysInjector
+} // namespace Bridge::KeysInjector

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-namespace MacBridge::KeysInjector {
+namespace Bridge::KeysInjector {
 
 // Types `text` as tagged key presses, one per character, 2 ms apart.
 void inject(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text);
 
-} // namespace MacBridge::KeysInjector
+} // namespace Bridge::KeysInjector

@@ -2,7 +2,7 @@
 
 #include "bridge/answer_or_false.h"
 
-namespace MacBridge::Permissions {
+namespace Bridge::Permissions {
 
 bool accessibilityGranted(Platform::Permissions& system, bool prompt) {
     return answerOrFalse([&] { return system.accessibilityGranted(prompt); });
@@ -16,4 +16,4 @@ bool requestInputMonitoring(Platform::Permissions& system) {
     return answerOrFalse([&] { return system.requestInputMonitoring(); });
 }
 
-} // namespace MacBridge::Permissions
+} // namespace Bridge::Permissions

@@ -2,11 +2,11 @@
 
 #include "platform/permissions.h"
 
-namespace MacBridge::Permissions {
+namespace Bridge::Permissions {
 
 // The state at the moment of the call; with `prompt` the system may also ask the user.
 bool accessibilityGranted(Platform::Permissions& system, bool prompt);
 bool inputMonitoringGranted(Platform::Permissions& system);
 bool requestInputMonitoring(Platform::Permissions& system);
 
-} // namespace MacBridge::Permissions
+} // namespace Bridge::Permissions

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace MacBridge::Relauncher {
+namespace Bridge::Relauncher {
 
 namespace {
 
@@ -40,4 +40,4 @@ bool relaunch(Platform::Process& process, Platform::MainLoop& mainLoop) {
     return true;
 }
 
-} // namespace MacBridge::Relauncher
+} // namespace Bridge::Relauncher

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace MacBridge::Relauncher {
+namespace Bridge::Relauncher {
 
 // Waits for the old process to end, then opens the bundle again. The process ID and the
 // path arrive as $1 and $2, never as part of the script's text.
@@ -25,4 +25,4 @@ std::vector<std::string> shellArguments(std::int32_t processID, const std::strin
 // started and nothing ended, when the program has no bundle or the script cannot start.
 bool relaunch(Platform::Process& process, Platform::MainLoop& mainLoop);
 
-} // namespace MacBridge::Relauncher
+} // namespace Bridge::Relauncher

@@ -2,10 +2,10 @@
 
 #include "bridge/answer_or_false.h"
 
-namespace MacBridge::SecureInput {
+namespace Bridge::SecureInput {
 
 bool isEnabled(Platform::SecureInput& system) {
     return answerOrFalse([&] { return system.isEnabled(); });
 }
 
-} // namespace MacBridge::SecureInput
+} // namespace Bridge::SecureInput

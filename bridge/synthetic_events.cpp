@@ -8,7 +8,7 @@
 #include <random>
 #include <sys/random.h>
 
-namespace MacBridge::SyntheticEvents {
+namespace Bridge::SyntheticEvents {
 
 namespace {
 
@@ -65,7 +65,7 @@ void postBackspaces(Platform::EventPoster& poster, Platform::Clock& clock, std::
 }
 
 void typeText(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text) {
-    for (auto character : ExpanderCore::splitGraphemes(text)) {
+    for (auto character : Core::splitGraphemes(text)) {
         auto units = Platform::toUtf16(character);
         for (bool down : {true, false}) {
             auto event = Platform::Event::keyboard(0, down, Platform::EventFlag::none);
@@ -80,4 +80,4 @@ void postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint1
     postKey(poster, clock, keyCode, Platform::EventFlag::command);
 }
 
-} // namespace MacBridge::SyntheticEvents
+} // namespace Bridge::SyntheticEvents

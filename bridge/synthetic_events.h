@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace MacBridge::SyntheticEvents {
+namespace Bridge::SyntheticEvents {
 
 inline constexpr std::uint16_t backspaceKeyCode = 51;
 // The pause after every key press: the only pacing, so that applications keep up.
@@ -30,4 +30,4 @@ void typeText(Platform::EventPoster& poster, Platform::Clock& clock, std::string
 // Command plus the given key.
 void postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode);
 
-} // namespace MacBridge::SyntheticEvents
+} // namespace Bridge::SyntheticEvents

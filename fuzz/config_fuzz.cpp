@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace ExpanderCore;
+using namespace Core;
 
 void check(bool condition) {
     if (!condition) std::abort();

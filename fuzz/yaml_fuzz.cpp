@@ -12,8 +12,8 @@ namespace {
 
 // The nesting depth, or -1 when a text in the tree is not valid UTF-8 (ill-formed input is
 // repaired on the way in, so nothing ill-formed may come out).
-int check(const ExpanderCore::YAMLValue& value) {
-    using ExpanderCore::isValidUtf8;
+int check(const Core::YAMLValue& value) {
+    using Core::isValidUtf8;
     int deepest = 0;
     if (const auto* items = value.array()) {
         for (const auto& item : *items) {
@@ -37,7 +37,7 @@ int check(const ExpanderCore::YAMLValue& value) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace ExpanderCore;
+    using namespace Core;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     // The first byte picks the language, so both message tables are exercised.
     Language::setCurrent(size > 0 && (data[0] & 1) ? Language::traditionalChinese

@@ -7,7 +7,7 @@ namespace Platform {
 std::u16string toUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
-    ExpanderCore::forEachScalar(utf8, [&](char32_t c) {
+    Core::forEachScalar(utf8, [&](char32_t c) {
         if (c < 0x10000) {
             out.push_back(static_cast<char16_t>(c));
         } else {
@@ -27,12 +27,12 @@ std::optional<std::string> toUtf8(std::u16string_view utf16) {
             if (i + 1 >= utf16.size()) return std::nullopt;
             char32_t low = utf16[i + 1];
             if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-            ExpanderCore::appendScalar(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            Core::appendScalar(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
             ++i;
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             return std::nullopt;
         } else {
-            ExpanderCore::appendScalar(out, unit);
+            Core::appendScalar(out, unit);
         }
     }
     return out;

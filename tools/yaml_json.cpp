@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-using ExpanderCore::YAMLEntry;
-using ExpanderCore::YAMLValue;
+using Core::YAMLEntry;
+using Core::YAMLValue;
 
 namespace {
 
@@ -71,7 +71,7 @@ void appendJson(std::string& out, const YAMLValue& value) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ExpanderCore::Language::setCurrent(ExpanderCore::Language::english);
+    Core::Language::setCurrent(Core::Language::english);
     if (argc != 2) {
         std::cerr << "usage: yaml-json FILE\n";
         return 1;
@@ -87,13 +87,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        YAMLValue root = ExpanderCore::MiniYAML::parse(text);
+        YAMLValue root = Core::MiniYAML::parse(text);
         std::string out;
         appendJson(out, root);
         out.push_back('\n');
         std::fwrite(out.data(), 1, out.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
-    } catch (const ExpanderCore::YAMLError& error) {
+    } catch (const Core::YAMLError& error) {
         std::cerr << error.description() << "\n";
         return 1;
     }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace ExpanderCore {
+namespace Core {
 
 // Per-application settings. An absent field falls back to the global setting when the
 // policy is computed, so "absent" and "same value as the global one" stay different.
@@ -19,4 +19,4 @@ struct AppOverride {
     bool operator==(const AppOverride&) const = default;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -4,7 +4,7 @@
 #include "core/text/grapheme.h"
 #include "core/text/normalization.h"
 
-namespace ExpanderCore {
+namespace Core {
 
 namespace {
 
@@ -48,4 +48,4 @@ AppPolicy Config::policy(std::optional<std::string_view> bundleID) const {
     return result;
 }
 
-} // namespace ExpanderCore
+} // namespace Core

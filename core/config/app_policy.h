@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace ExpanderCore {
+namespace Core {
 
 // Everything the event path needs to know about the frontmost application.
 struct AppPolicy {
@@ -16,4 +16,4 @@ struct AppPolicy {
     bool operator==(const AppPolicy&) const = default;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

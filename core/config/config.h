@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ExpanderCore {
+namespace Core {
 
 class YAMLValue;
 struct Config;
@@ -46,4 +46,4 @@ private:
     static std::vector<std::string> shadowWarnings(const std::vector<std::string>& triggers);
 };
 
-} // namespace ExpanderCore
+} // namespace Core

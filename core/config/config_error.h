@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-namespace ExpanderCore {
+namespace Core {
 
 // Why a configuration was refused: one complete message, already in the user's language,
 // naming the place in the file or the file's path. Its text form is the message alone.
@@ -20,4 +20,4 @@ private:
     std::string message_;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

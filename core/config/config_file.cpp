@@ -17,7 +17,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace ExpanderCore::ConfigFile {
+namespace Core::ConfigFile {
 
 namespace {
 
@@ -146,4 +146,4 @@ std::string read(const std::filesystem::path& location, std::uint32_t userID) {
     return text;
 }
 
-} // namespace ExpanderCore::ConfigFile
+} // namespace Core::ConfigFile

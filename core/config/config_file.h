@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace ExpanderCore::ConfigFile {
+namespace Core::ConfigFile {
 
 // Largest accepted size; a file of exactly this size is read.
 inline constexpr std::int64_t maxBytes = 1048576;
@@ -24,4 +24,4 @@ void checkOwnership(const std::filesystem::path& location, const struct stat& at
 // The path with the user's home directory at its start written as "~".
 std::string displayPath(const std::filesystem::path& location);
 
-} // namespace ExpanderCore::ConfigFile
+} // namespace Core::ConfigFile

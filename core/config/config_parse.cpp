@@ -5,7 +5,7 @@
 #include "core/text/language.h"
 #include "core/yaml/mini_yaml.h"
 
-namespace ExpanderCore {
+namespace Core {
 
 Config Config::parse(std::string_view text) {
     YAMLValue document;
@@ -19,4 +19,4 @@ Config Config::parse(std::string_view text) {
     return Decoder::config(document);
 }
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -11,7 +11,7 @@
 #include <limits>
 #include <unordered_set>
 
-namespace ExpanderCore::Decoder {
+namespace Core::Decoder {
 
 namespace {
 
@@ -258,4 +258,4 @@ Config config(const YAMLValue& document) {
     return config;
 }
 
-} // namespace ExpanderCore::Decoder
+} // namespace Core::Decoder

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace ExpanderCore::Decoder {
+namespace Core::Decoder {
 
 // A decoded mapping: its entries after the key check, looked up by key.
 class Table {
@@ -44,4 +44,4 @@ std::string requiredString(const YAMLValue* value, std::string_view path);
 // The document tree → a complete Config with its warnings.
 Config config(const YAMLValue& document);
 
-} // namespace ExpanderCore::Decoder
+} // namespace Core::Decoder

@@ -1,6 +1,6 @@
 #include "core/config/default_config.h"
 
-namespace ExpanderCore::DefaultConfig {
+namespace Core::DefaultConfig {
 
 namespace {
 
@@ -123,4 +123,4 @@ std::string_view yaml() {
     return yaml(Language::current());
 }
 
-} // namespace ExpanderCore::DefaultConfig
+} // namespace Core::DefaultConfig

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace ExpanderCore::DefaultConfig {
+namespace Core::DefaultConfig {
 
 // The commented example file written when none exists, in the given language. Its data
 // decode to the same Config in both languages.
@@ -12,4 +12,4 @@ std::string_view yaml(Language language);
 // In the current language.
 std::string_view yaml();
 
-} // namespace ExpanderCore::DefaultConfig
+} // namespace Core::DefaultConfig

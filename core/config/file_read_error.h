@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace ExpanderCore {
+namespace Core {
 
 // The configuration file could not be examined or read (missing, no access, not UTF-8):
 // the system's own trouble, not a refused safety check. what() is the system's
@@ -20,4 +20,4 @@ private:
     int errorNumber_;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

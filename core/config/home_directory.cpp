@@ -4,7 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace ExpanderCore {
+namespace Core {
 
 std::string homeDirectory() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
@@ -18,4 +18,4 @@ std::string homeDirectory() {
     return {};
 }
 
-} // namespace ExpanderCore
+} // namespace Core

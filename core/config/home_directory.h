@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace ExpanderCore {
+namespace Core {
 
 // The user's home directory: $HOME, else the password database's entry for the real user;
 // empty when neither says.
 std::string homeDirectory();
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace ExpanderCore {
+namespace Core {
 
 // Global settings. The defaults live in Config, not here.
 struct Settings {
@@ -18,4 +18,4 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

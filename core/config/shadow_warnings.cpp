@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace ExpanderCore {
+namespace Core {
 
 namespace {
 
@@ -262,4 +262,4 @@ std::vector<std::string> Config::shadowWarnings(const std::vector<std::string>& 
     return warnings;
 }
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -4,7 +4,7 @@
 #include "core/text/normalization.h"
 #include "core/text/utf8.h"
 
-namespace ExpanderCore {
+namespace Core {
 
 namespace {
 
@@ -166,4 +166,4 @@ std::optional<Match> ExpansionEngine::handle(const InputEvent& event) {
     return Match(static_cast<std::int64_t>(bestLength), snippets_[best]);
 }
 
-} // namespace ExpanderCore
+} // namespace Core

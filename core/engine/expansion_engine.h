@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace ExpanderCore {
+namespace Core {
 
 // Matches the user's typing against the snippets' triggers. A value type: copying an engine
 // copies its state. Not thread-safe; its owner serialises the calls.
@@ -65,4 +65,4 @@ private:
     std::size_t size_ = 0;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

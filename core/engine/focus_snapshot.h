@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace ExpanderCore {
+namespace Core {
 
 // Where the keyboard focus was at one moment, as far as injection safety is concerned.
 struct FocusSnapshot {
@@ -16,4 +16,4 @@ struct FocusSnapshot {
     bool operator==(const FocusSnapshot&) const = default;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -1,6 +1,6 @@
 #include "core/engine/injection_guard.h"
 
-namespace ExpanderCore::InjectionGuard {
+namespace Core::InjectionGuard {
 
 const std::unordered_set<std::string>& nonTextRoles() {
     static const std::unordered_set<std::string> roles = {
@@ -19,4 +19,4 @@ bool canInject(const FocusSnapshot& at, std::optional<std::int32_t> triggeredIn)
     return true;
 }
 
-} // namespace ExpanderCore::InjectionGuard
+} // namespace Core::InjectionGuard

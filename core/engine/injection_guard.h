@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_set>
 
-namespace ExpanderCore::InjectionGuard {
+namespace Core::InjectionGuard {
 
 // Roles of elements that take no typed text: lists, tables, buttons and the like.
 const std::unordered_set<std::string>& nonTextRoles();
@@ -16,4 +16,4 @@ const std::unordered_set<std::string>& nonTextRoles();
 // `triggeredIn`.
 bool canInject(const FocusSnapshot& at, std::optional<std::int32_t> triggeredIn);
 
-} // namespace ExpanderCore::InjectionGuard
+} // namespace Core::InjectionGuard

@@ -1,6 +1,6 @@
 #include "core/engine/injection_mode.h"
 
-namespace ExpanderCore {
+namespace Core {
 
 std::optional<InjectionMode> injectionModeFromRaw(std::string_view raw) noexcept {
     if (raw == "clipboard") return InjectionMode::clipboard;
@@ -12,4 +12,4 @@ std::string_view rawValue(InjectionMode mode) noexcept {
     return mode == InjectionMode::keys ? "keys" : "clipboard";
 }
 
-} // namespace ExpanderCore
+} // namespace Core

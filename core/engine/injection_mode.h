@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace ExpanderCore {
+namespace Core {
 
 // How a replacement reaches the application. The raw values are the words of the
 // configuration file and of the command line.
@@ -13,4 +13,4 @@ enum class InjectionMode { clipboard, keys };
 std::optional<InjectionMode> injectionModeFromRaw(std::string_view raw) noexcept;
 std::string_view rawValue(InjectionMode mode) noexcept;
 
-} // namespace ExpanderCore
+} // namespace Core

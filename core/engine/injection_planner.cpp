@@ -2,7 +2,7 @@
 
 #include "core/engine/variable_renderer.h"
 
-namespace ExpanderCore::InjectionPlanner {
+namespace Core::InjectionPlanner {
 
 InjectionMode mode(std::string_view text, InjectionMode requested, std::int64_t keysMaxLength) {
     if (requested == InjectionMode::clipboard) return InjectionMode::clipboard;
@@ -25,4 +25,4 @@ PreparedInjection prepare(const Snippet& snippet, InjectionMode defaultMode,
     return PreparedInjection{std::move(text), decided};
 }
 
-} // namespace ExpanderCore::InjectionPlanner
+} // namespace Core::InjectionPlanner

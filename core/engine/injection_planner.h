@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace ExpanderCore::InjectionPlanner {
+namespace Core::InjectionPlanner {
 
 // Typing is used only for short printable ASCII; everything else is pasted.
 InjectionMode mode(std::string_view text, InjectionMode requested, std::int64_t keysMaxLength);
@@ -18,4 +18,4 @@ PreparedInjection prepare(const Snippet& snippet, InjectionMode defaultMode,
                           std::int64_t keysMaxLength, std::chrono::system_clock::time_point now,
                           std::string_view timeZone, std::string_view locale);
 
-} // namespace ExpanderCore::InjectionPlanner
+} // namespace Core::InjectionPlanner

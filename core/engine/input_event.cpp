@@ -2,10 +2,10 @@
 
 #include "core/text/normalization.h"
 
-namespace ExpanderCore {
+namespace Core {
 
 InputEvent InputEvent::character(std::string_view character) {
     return InputEvent(Kind::character, toNFC(character));
 }
 
-} // namespace ExpanderCore
+} // namespace Core

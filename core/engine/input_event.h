@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace ExpanderCore {
+namespace Core {
 
 // One thing the user did at the keyboard, as the engine sees it.
 class InputEvent {
@@ -27,4 +27,4 @@ private:
     std::string text_;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace ExpanderCore {
+namespace Core {
 
 // What fired: how many characters to erase and which snippet to insert. The snippet is an
 // immutable value shared with the engine that produced it, so reporting a match copies no
@@ -28,4 +28,4 @@ private:
     std::shared_ptr<const Snippet> snippet_;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ExpanderCore {
+namespace Core {
 
 // Which of the two permissions the expander needs are granted.
 struct PermissionState {
@@ -17,4 +17,4 @@ struct PermissionState {
     bool operator==(const PermissionState&) const = default;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

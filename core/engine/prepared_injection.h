@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace ExpanderCore {
+namespace Core {
 
 // Exactly what will be inserted, and how.
 struct PreparedInjection {
@@ -17,4 +17,4 @@ struct PreparedInjection {
     }
 };
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace ExpanderCore {
+namespace Core {
 
 struct Snippet {
     std::string trigger;
@@ -15,4 +15,4 @@ struct Snippet {
     bool operator==(const Snippet&) const = default;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -11,7 +11,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
-namespace ExpanderCore::VariableRenderer {
+namespace Core::VariableRenderer {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::string currentLocale() {
                                  std::getenv("LANG"));
 }
 
-} // namespace ExpanderCore::VariableRenderer
+} // namespace Core::VariableRenderer

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace ExpanderCore::VariableRenderer {
+namespace Core::VariableRenderer {
 
 // Replaces {{date}}, {{time}}, {{datetime}} and {{date:PATTERN}} (UTS #35 patterns, Gregorian
 // calendar) with `now` formatted for the given time zone and locale; everything else stays
@@ -23,4 +23,4 @@ std::string currentTimeZone();
 std::string currentLocale();
 std::string localeFromEnvironment(const char* lcAll, const char* lcTime, const char* lang);
 
-} // namespace ExpanderCore::VariableRenderer
+} // namespace Core::VariableRenderer

@@ -5,7 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-namespace ExpanderCore {
+namespace Core {
 
 std::string lowercased(std::string_view text) {
     if (isAscii(text)) {
@@ -23,4 +23,4 @@ std::string lowercased(std::string_view text) {
     return out;
 }
 
-} // namespace ExpanderCore
+} // namespace Core

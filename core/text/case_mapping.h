@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-namespace ExpanderCore {
+namespace Core {
 
 // Full lower-case mapping with the root locale, so the result never depends on the user's
 // locale (no Turkish dotless i surprises).
 std::string lowercased(std::string_view text);
 
-} // namespace ExpanderCore
+} // namespace Core

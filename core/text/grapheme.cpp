@@ -7,7 +7,7 @@
 #include <unicode/locid.h>
 #include <unicode/utext.h>
 
-namespace ExpanderCore {
+namespace Core {
 
 namespace {
 
@@ -123,4 +123,4 @@ std::size_t graphemeCount(std::string_view text) {
     return bounds.size() - 1;
 }
 
-} // namespace ExpanderCore
+} // namespace Core

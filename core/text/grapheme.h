@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ExpanderCore {
+namespace Core {
 
 // Byte offsets of every cluster boundary, 0 and text.size() included (just {0} for an
 // empty text). `out` is cleared and reused, so a caller that keeps it allocates once.
@@ -17,4 +17,4 @@ std::vector<std::string_view> splitGraphemes(std::string_view text);
 
 std::size_t graphemeCount(std::string_view text);
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace ExpanderCore {
+namespace Core {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::string localized(std::string_view english, std::string_view traditionalChin
                                                                            : english);
 }
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ExpanderCore {
+namespace Core {
 
 // The language of every text a person sees. Chosen once per process.
 class Language {
@@ -34,4 +34,4 @@ private:
 // The Chinese text when the process language is Traditional Chinese, else the English one.
 std::string localized(std::string_view english, std::string_view traditionalChinese);
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -5,7 +5,7 @@
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 
-namespace ExpanderCore {
+namespace Core {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     return toNFC(a) == toNFC(b);
 }
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace ExpanderCore {
+namespace Core {
 
 // NFC form of the text; ill-formed UTF-8 becomes U+FFFD first.
 std::string toNFC(std::string_view text);
@@ -16,4 +16,4 @@ bool isNFC(std::string_view text) noexcept;
 // Canonically equivalent texts.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
-} // namespace ExpanderCore
+} // namespace Core

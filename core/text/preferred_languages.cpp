@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace ExpanderCore {
+namespace Core {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::vector<std::string> systemPreferredLanguages() {
                                   std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ExpanderCore {
+namespace Core {
 
 // Keeps the process arguments so that a "-AppleLanguages" pair among them can override the
 // environment. Called once by the entry point, before the first message.
@@ -23,4 +23,4 @@ std::vector<std::string> preferredLanguagesFrom(const std::vector<std::string>& 
 
 std::vector<std::string> systemPreferredLanguages();
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace ExpanderCore::TerminalText {
+namespace Core::TerminalText {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::string escape(std::string_view text) {
     return out;
 }
 
-} // namespace ExpanderCore::TerminalText
+} // namespace Core::TerminalText

@@ -2,7 +2,7 @@
 
 #include <unicode/uchar.h>
 
-namespace ExpanderCore {
+namespace Core {
 
 bool isControl(char32_t scalar) noexcept {
     return u_charType(static_cast<UChar32>(scalar)) == U_CONTROL_CHAR;
@@ -14,4 +14,4 @@ bool isSpaceSeparator(char32_t scalar) noexcept {
     return u_charType(static_cast<UChar32>(scalar)) == U_SPACE_SEPARATOR;
 }
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -1,10 +1,10 @@
 #pragma once
 
-namespace ExpanderCore {
+namespace Core {
 
 // General category Cc.
 bool isControl(char32_t scalar) noexcept;
 // General category Zs.
 bool isSpaceSeparator(char32_t scalar) noexcept;
 
-} // namespace ExpanderCore
+} // namespace Core

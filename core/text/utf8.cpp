@@ -2,7 +2,7 @@
 
 #include <unicode/utf8.h>
 
-namespace ExpanderCore {
+namespace Core {
 
 DecodedScalar decodeScalar(std::string_view text, std::size_t offset) noexcept {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
@@ -68,4 +68,4 @@ std::size_t scalarCount(std::string_view text) noexcept {
     return n;
 }
 
-} // namespace ExpanderCore
+} // namespace Core

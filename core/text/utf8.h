@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ExpanderCore {
+namespace Core {
 
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
@@ -44,4 +44,4 @@ template <typename F> void forEachScalar(std::string_view text, F&& f) {
 
 std::size_t scalarCount(std::string_view text) noexcept;
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace ExpanderCore::MiniYAML {
+namespace Core::MiniYAML {
 
 class CharView {
 public:
@@ -52,4 +52,4 @@ private:
     std::size_t last_ = 0;
 };
 
-} // namespace ExpanderCore::MiniYAML
+} // namespace Core::MiniYAML

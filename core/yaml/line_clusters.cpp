@@ -5,7 +5,7 @@
 
 #include <unicode/uchar.h>
 
-namespace ExpanderCore::MiniYAML {
+namespace Core::MiniYAML {
 
 void lineClusterBoundaries(std::string_view line, std::vector<std::size_t>& out) {
     out.clear();
@@ -33,4 +33,4 @@ void lineClusterBoundaries(std::string_view line, std::vector<std::size_t>& out)
     if (i < line.size()) graphemeBoundaries(line, out);
 }
 
-} // namespace ExpanderCore::MiniYAML
+} // namespace Core::MiniYAML

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ExpanderCore::MiniYAML {
+namespace Core::MiniYAML {
 
 // Byte offsets of the cluster boundaries of one line, as graphemeBoundaries gives them.
 // Most non-ASCII text (CJK, precomposed letters, emoji without joiners) has one scalar per
@@ -12,4 +12,4 @@ namespace ExpanderCore::MiniYAML {
 // segmentation. `out` is reused.
 void lineClusterBoundaries(std::string_view line, std::vector<std::size_t>& out);
 
-} // namespace ExpanderCore::MiniYAML
+} // namespace Core::MiniYAML

@@ -2,11 +2,11 @@
 
 #include "core/yaml/parser.h"
 
-namespace ExpanderCore::MiniYAML {
+namespace Core::MiniYAML {
 
 YAMLValue parse(std::string_view text) {
     Parser parser(text);
     return parser.parseDocument();
 }
 
-} // namespace ExpanderCore::MiniYAML
+} // namespace Core::MiniYAML

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace ExpanderCore::MiniYAML {
+namespace Core::MiniYAML {
 
 // The greatest number of collections nested inside each other, the outermost counting as 1.
 inline constexpr int maxDepth = 32;
@@ -14,4 +14,4 @@ inline constexpr int maxDepth = 32;
 // Throws YAMLError on the first problem; never returns a partial tree.
 YAMLValue parse(std::string_view text);
 
-} // namespace ExpanderCore::MiniYAML
+} // namespace Core::MiniYAML

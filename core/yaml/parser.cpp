@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-namespace ExpanderCore::MiniYAML {
+namespace Core::MiniYAML {
 
 namespace {
 
@@ -541,4 +541,4 @@ void Parser::fail(std::int64_t lineNumber, Failure failure) {
     fail(lineNumber, std::string());
 }
 
-} // namespace ExpanderCore::MiniYAML
+} // namespace Core::MiniYAML

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ExpanderCore::MiniYAML {
+namespace Core::MiniYAML {
 
 // One physical line. Offsets are bytes relative to the start of the line.
 struct Line {
@@ -104,4 +104,4 @@ private:
     std::int64_t charBoundsLine_ = 0; // line number whose clusters charBounds_ holds
 };
 
-} // namespace ExpanderCore::MiniYAML
+} // namespace Core::MiniYAML

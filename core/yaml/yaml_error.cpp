@@ -2,11 +2,11 @@
 
 #include "core/text/language.h"
 
-namespace ExpanderCore {
+namespace Core {
 
 std::string YAMLError::description() const {
     std::string number = std::to_string(line_);
     return localized("Line " + number + ": " + message_, "第 " + number + " 行：" + message_);
 }
 
-} // namespace ExpanderCore
+} // namespace Core

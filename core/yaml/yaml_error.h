@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace ExpanderCore {
+namespace Core {
 
 // The first problem in a configuration text: its 1-based line and a message already in the
 // user's language. Thrown by MiniYAML::parse.
@@ -27,4 +27,4 @@ private:
     std::string message_;
 };
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-namespace ExpanderCore {
+namespace Core {
 
 struct YAMLEntry;
 
@@ -93,4 +93,4 @@ inline bool YAMLValue::operator==(const YAMLValue& other) const {
     return node_ == other.node_;
 }
 
-} // namespace ExpanderCore
+} // namespace Core

@@ -28,14 +28,14 @@ bool isWhitespace(std::string_view grapheme) {
 
 bool isPrintable(std::string_view text) {
     bool printable = !text.empty();
-    ExpanderCore::forEachScalar(text, [&](char32_t c) {
+    Core::forEachScalar(text, [&](char32_t c) {
         if (c < 0x20 || c == 0x7F || (c >= 0xF700 && c <= 0xF8FF)) printable = false;
     });
     return printable;
 }
 
 void eraseLast(std::string& text, bool word) {
-    auto graphemes = ExpanderCore::splitGraphemes(text);
+    auto graphemes = Core::splitGraphemes(text);
     std::size_t keep = graphemes.size();
     if (!word) {
         if (keep > 0) --keep;

@@ -10,7 +10,7 @@ namespace Platform {
 
 void SimUser::type(std::string_view text) {
     auto layout = desktop_.currentKeyboardLayout();
-    for (auto grapheme : ExpanderCore::splitGraphemes(text)) {
+    for (auto grapheme : Core::splitGraphemes(text)) {
         const auto wanted = toUtf16(grapheme);
         bool typed = false;
         const std::pair<std::uint32_t, EventFlags> states[] = {

@@ -29,7 +29,7 @@ bool isPseudoTarget(std::string_view name) {
 std::optional<Bytes> latin1(const Bytes& utf8) {
     Bytes out;
     bool fits = true;
-    ExpanderCore::forEachScalar(
+    Core::forEachScalar(
         std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()), [&](char32_t c) {
             if (c > 0xFF) fits = false;
             out.push_back(static_cast<std::uint8_t>(c));

@@ -35,11 +35,11 @@ const std::string kConfig = "settings:\n"
 class RunModeOnSimDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = ExpanderCore::Language::current();
-        ExpanderCore::Language::setCurrent(ExpanderCore::Language::english);
+        saved_ = Core::Language::current();
+        Core::Language::setCurrent(Core::Language::english);
     }
-    void TearDown() override { ExpanderCore::Language::setCurrent(saved_); }
-    ExpanderCore::Language saved_ = ExpanderCore::Language::english;
+    void TearDown() override { Core::Language::setCurrent(saved_); }
+    Core::Language saved_ = Core::Language::english;
 };
 
 std::vector<PasteboardItem> usersClipboard() {
@@ -82,7 +82,7 @@ TEST_F(RunModeOnSimDesktop, StartUpLogsAndStatus) {
     SimRunMode run("");
     run.launch();
     const std::size_t templateSnippets =
-        ExpanderCore::Config::parse(ExpanderCore::DefaultConfig::yaml()).snippets.size();
+        Core::Config::parse(Core::DefaultConfig::yaml()).snippets.size();
     EXPECT_EQ(run.logLines(),
               (std::vector<std::string>{"Created default config file ~/.config/vantrel/config.yaml",
                                         "Loaded config: " + std::to_string(templateSnippets) +
@@ -357,7 +357,7 @@ TEST_F(RunModeOnSimDesktop, PastesWithTheLayoutsOwnVKey) {
         } else {
             for (const char* c : {";", "a", "d", "d", "r"})
                 run.controller->workQueue().async(
-                    [&run, c] { run.controller->process(ExpanderCore::InputEvent::character(c)); });
+                    [&run, c] { run.controller->process(Core::InputEvent::character(c)); });
             run.settle();
         }
         EXPECT_NE(run.fieldText().find("1 Main St, 台北 😀"), std::string::npos)
@@ -367,7 +367,7 @@ TEST_F(RunModeOnSimDesktop, PastesWithTheLayoutsOwnVKey) {
 }
 
 TEST_F(RunModeOnSimDesktop, MissingPermissionNamesInChinese) {
-    ExpanderCore::Language::setCurrent(ExpanderCore::Language::traditionalChinese);
+    Core::Language::setCurrent(Core::Language::traditionalChinese);
     SimRunMode run(kConfig);
     run.sim.desktop.setAccessibilityTrusted(false);
     run.sim.desktop.setInputMonitoringGranted(false);

@@ -8,7 +8,7 @@ namespace VantrelTest {
 namespace {
 
 namespace fs = std::filesystem;
-using ExpanderCore::Language;
+using Core::Language;
 
 TEST(InitConfig, CreatesPrivateDirectoryAndFileOnce) {
     struct Case {
@@ -30,7 +30,7 @@ TEST(InitConfig, CreatesPrivateDirectoryAndFileOnce) {
         EXPECT_EQ(first.out, c.created);
         EXPECT_EQ(first.err, "");
         EXPECT_EQ(first.status, 0);
-        EXPECT_EQ(readFile(file), ExpanderCore::DefaultConfig::yaml(c.template_));
+        EXPECT_EQ(readFile(file), Core::DefaultConfig::yaml(c.template_));
         EXPECT_EQ(modeOf(file), 0600u);
         EXPECT_EQ(modeOf(file.parent_path()), 0700u);
         EXPECT_EQ(modeOf(file.parent_path().parent_path()), 0700u);

@@ -9,7 +9,7 @@
 namespace VantrelTest {
 namespace {
 
-using Vantrel::SerialQueue;
+using App::SerialQueue;
 
 void waitUntilIdle(const SerialQueue& q) {
     while (!q.isIdle())

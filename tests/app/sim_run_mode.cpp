@@ -30,7 +30,7 @@ SimRunMode::SimRunMode(const std::string& configText) {
     d.focus(field);
     sim.loop.runUntilIdle();
 
-    Vantrel::ControllerEnvironment env;
+    App::ControllerEnvironment env;
     env.services = sim.services();
     env.log = [this](std::string_view line) {
         std::lock_guard lock(logMutex_);
@@ -38,9 +38,9 @@ SimRunMode::SimRunMode(const std::string& configText) {
     };
     env.now = [this] { return wallClock; };
     env.ownProcessID = sim.process.processID();
-    controller = Vantrel::ExpanderController::create(
-        Vantrel::ConfigStore(home.path() / ".config" / "vantrel" / "config.yaml"), env);
-    delegate = Vantrel::StatusItemController::create(controller, {&statusBar, &urlOpener, {}});
+    controller = App::ExpanderController::create(
+        App::ConfigStore(home.path() / ".config" / "vantrel" / "config.yaml"), env);
+    delegate = App::StatusItemController::create(controller, {&statusBar, &urlOpener, {}});
 }
 
 SimRunMode::~SimRunMode() {
@@ -64,7 +64,7 @@ void SimRunMode::launch() {
 
 void SimRunMode::settle() {
     if (!controller) return;
-    Vantrel::SerialQueue& work = controller->workQueue();
+    App::SerialQueue& work = controller->workQueue();
     for (int round = 0; round < 1000; ++round) {
         sim.loop.runWhile([&] {
             while (!work.isIdle())

@@ -48,8 +48,8 @@ public:
     Platform::SimElementId otherField = 0;
     Platform::SimElementId passwordField = 0;
     Platform::SimElementId otherAppField = 0;
-    std::shared_ptr<Vantrel::ExpanderController> controller;
-    std::shared_ptr<Vantrel::StatusItemController> delegate;
+    std::shared_ptr<App::ExpanderController> controller;
+    std::shared_ptr<App::StatusItemController> delegate;
     std::chrono::system_clock::time_point wallClock =
         std::chrono::system_clock::from_time_t(1709640000); // 2024-03-05 12:00 UTC
 

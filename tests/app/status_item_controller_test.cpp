@@ -7,8 +7,8 @@
 namespace VantrelTest {
 namespace {
 
-using ExpanderCore::Language;
-using Vantrel::ExpanderStatus;
+using Core::Language;
+using App::ExpanderStatus;
 
 ExpanderStatus running() {
     ExpanderStatus s;

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-using namespace MacBridge;
+using namespace Bridge;
 using namespace Platform;
 using namespace std::chrono_literals;
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace MacBridge;
+using namespace Bridge;
 using namespace Platform;
-using ExpanderCore::InputEvent;
+using Core::InputEvent;
 
 TEST(EventClassifier, ClassificationTable) {
     struct Case {

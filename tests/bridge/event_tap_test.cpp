@@ -3,9 +3,9 @@
 
 #include "tests/platform/desktop_fixture.h"
 
-using namespace MacBridge;
+using namespace Bridge;
 using namespace Platform;
-using ExpanderCore::InputEvent;
+using Core::InputEvent;
 
 namespace {
 

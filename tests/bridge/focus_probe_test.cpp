@@ -2,9 +2,9 @@
 
 #include "tests/platform/desktop_fixture.h"
 
-using namespace MacBridge;
+using namespace Bridge;
 using namespace Platform;
-using ExpanderCore::FocusSnapshot;
+using Core::FocusSnapshot;
 using namespace std::chrono_literals;
 
 namespace {

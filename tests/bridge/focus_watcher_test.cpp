@@ -2,7 +2,7 @@
 
 #include "tests/platform/desktop_fixture.h"
 
-using namespace MacBridge;
+using namespace Bridge;
 using namespace Platform;
 
 namespace {

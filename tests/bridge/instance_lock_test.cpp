@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace MacBridge;
+using namespace Bridge;
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,7 +23,7 @@ struct InstanceLockTest : ::testing::Test {
     std::string path;
 
     void SetUp() override {
-        ExpanderCore::Language::setCurrent(ExpanderCore::Language::english);
+        Core::Language::setCurrent(Core::Language::english);
         std::string templ = (fs::temp_directory_path() / "vantrel-lock-XXXXXX").string();
         ASSERT_NE(mkdtemp(templ.data()), nullptr);
         directory = templ;

@@ -3,7 +3,7 @@
 
 #include "tests/platform/desktop_fixture.h"
 
-using namespace MacBridge;
+using namespace Bridge;
 
 namespace {
 struct KeysInjectorTest : DesktopFixture {};

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace MacBridge;
+using namespace Bridge;
 using namespace Platform;
 
 TEST(Relauncher, RelaunchesOnlyFromABundle) {

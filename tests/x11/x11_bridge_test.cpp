@@ -13,7 +13,7 @@
 namespace {
 
 using namespace X11Test;
-using ExpanderCore::InputEvent;
+using Core::InputEvent;
 
 std::string describe(const InputEvent& e) {
     switch (e.kind()) {
@@ -31,8 +31,8 @@ TEST(X11Bridge, HearsTheUserAndNeverItself) {
     auto platform = Platform::X11Platform::open();
     ASSERT_NE(platform, nullptr);
     auto s = platform->services();
-    MacBridge::KeyTranslator translator(*s.inputSources);
-    MacBridge::EventTap tap(*s.eventTaps, translator);
+    Bridge::KeyTranslator translator(*s.inputSources);
+    Bridge::EventTap tap(*s.eventTaps, translator);
     std::vector<std::string> heard;
     tap.onEvent = [&](const InputEvent& e) { heard.push_back(describe(e)); };
     ASSERT_TRUE(tap.start());
@@ -63,8 +63,8 @@ TEST(X11Bridge, HearsTheUserAndNeverItself) {
     // Everything the bridge posts is tagged: it reaches the entry, not the bridge's ears.
     heard.clear();
     std::thread work([&] {
-        MacBridge::SyntheticEvents::typeText(*s.eventPoster, *s.clock, "ok \u00E9!");
-        MacBridge::SyntheticEvents::postBackspaces(*s.eventPoster, *s.clock, 1);
+        Bridge::SyntheticEvents::typeText(*s.eventPoster, *s.clock, "ok \u00E9!");
+        Bridge::SyntheticEvents::postBackspaces(*s.eventPoster, *s.clock, 1);
     });
     EXPECT_TRUE(runUntil(platform->mainLoop(), [&] { return entry.text() == "hiok \u00E9"; }))
         << entry.text();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 Config withBlacklist(std::vector<std::string> blacklist) {
@@ -80,4 +80,4 @@ TEST(AppPolicy, FirstMatchingOverrideAloneDecides) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

@@ -13,7 +13,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 namespace fs = std::filesystem;
@@ -260,4 +260,4 @@ TEST_F(ConfigFileTest, DisplayPathAbbreviatesTheHome) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 using TestYAML::LanguageScope;
@@ -109,4 +109,4 @@ TEST(ConfigParse, WarningsComeWithTheConfig) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 using namespace TestYAML;
@@ -398,4 +398,4 @@ TEST(Decoder, ErrorTextFormIsTheMessage) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

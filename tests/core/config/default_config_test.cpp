@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 using TestYAML::LanguageScope;
@@ -81,4 +81,4 @@ TEST(DefaultConfig, BothTemplatesDecodeToTheSameConfig) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

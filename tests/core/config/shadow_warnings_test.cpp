@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 using namespace TestYAML;
@@ -132,4 +132,4 @@ TEST(ShadowWarnings, AgreesWithTheNaiveSearch) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

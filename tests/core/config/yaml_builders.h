@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace ExpanderCore::TestYAML {
+namespace Core::TestYAML {
 
 inline YAMLValue plain(std::string text) {
     return YAMLValue::scalar(std::move(text), false);
@@ -45,4 +45,4 @@ private:
     Language saved_;
 };
 
-} // namespace ExpanderCore::TestYAML
+} // namespace Core::TestYAML

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 // Events written as strings: "<BS>" is a Backspace, "<RESET>" a reset, anything else one
@@ -235,4 +235,4 @@ TEST(ExpansionEngine, AgreesWithTheLinearWalkOnRandomInput) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 TEST(InjectionGuard, Rules) {
@@ -32,4 +32,4 @@ TEST(InjectionGuard, Rules) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

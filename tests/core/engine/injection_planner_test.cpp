@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 
 inline void PrintTo(const PreparedInjection& p, std::ostream* os) {
     *os << "{\"" << p.text << "\", " << rawValue(p.mode) << "}";
@@ -89,4 +89,4 @@ TEST(PreparedInjection, ComparesTextByCanonicalEquivalence) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

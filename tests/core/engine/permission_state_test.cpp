@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 TEST(PermissionState, RestartOnlyForANewlyGrantedPermission) {
@@ -23,4 +23,4 @@ TEST(PermissionState, RestartOnlyForANewlyGrantedPermission) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

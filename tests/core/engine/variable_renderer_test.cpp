@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 using std::chrono::system_clock;
@@ -75,4 +75,4 @@ TEST(VariableRenderer, LocaleFromEnvironment) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

@@ -3,7 +3,7 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 TEST(CaseMapping, LowercasesWithoutLocale) {
@@ -15,4 +15,4 @@ TEST(CaseMapping, LowercasesWithoutLocale) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

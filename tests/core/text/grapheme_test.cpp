@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 TEST(Grapheme, SplitsIntoUserPerceivedCharacters) {
@@ -37,4 +37,4 @@ TEST(Grapheme, BoundariesReuseTheCallersVector) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

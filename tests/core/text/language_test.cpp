@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 TEST(Language, ResolvesTheFirstChineseOrEnglishIdentifier) {
@@ -82,4 +82,4 @@ TEST(PreferredLanguages, AppleLanguagesListSyntax) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 TEST(Normalization, CanonicalEquivalence) {
@@ -22,4 +22,4 @@ TEST(Normalization, CanonicalEquivalence) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

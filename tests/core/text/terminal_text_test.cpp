@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 TEST(TerminalText, EscapesControlCharactersOnly) {
@@ -31,4 +31,4 @@ TEST(TerminalText, EscapesControlCharactersOnly) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

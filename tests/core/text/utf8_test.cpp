@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 TEST(Utf8, IllFormedInputDecodesAsReplacementCharacters) {
@@ -48,4 +48,4 @@ TEST(Utf8, ScalarsAndCategories) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 constexpr std::size_t kMegabyte = 1 << 20;
@@ -157,4 +157,4 @@ TEST(MiniYAMLHostileInput, RandomBytesGiveTreeOrError) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace ExpanderCore {
+namespace Core {
 namespace {
 
 YAMLValue plain(std::string text) {
@@ -528,4 +528,4 @@ TEST(YAMLValueAccessors, WrongCaseIsAbsent) {
 }
 
 } // namespace
-} // namespace ExpanderCore
+} // namespace Core
