@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop_bus/desktop_bus.h"
 #include "platform/posix_process.h"
 #include "platform/services.h"
 #include "platform/system_clock.h"
@@ -35,11 +36,14 @@ public:
     X11Keyboard& keyboard() { return *keyboard_; }
     X11Pasteboard& pasteboard() { return *pasteboard_; }
     X11Workspace& workspace() { return *workspace_; }
+    DesktopBus& desktopBus() { return bus_; }
 
 private:
     X11Platform() = default;
 
     GLibMainLoop loop_;
+    // The D-Bus services (accessibility, input methods, the tray) are the desktop's, not X's.
+    DesktopBus bus_;
     SystemClock clock_;
     X11PostTags tags_;
     X11Permissions permissions_;
