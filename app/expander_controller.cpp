@@ -8,9 +8,9 @@
 #include "bridge/relauncher.h"
 #include "bridge/secure_input.h"
 #include "bridge/synthetic_events.h"
-#include "core/engine/injection_guard.h"
 #include "core/engine/injection_planner.h"
 #include "core/engine/variable_renderer.h"
+#include "core/guard/injection_guard.h"
 #include "core/text/language.h"
 
 #include <unistd.h>
@@ -89,7 +89,7 @@ void ExpanderController::expand(const Match& match) {
     if (!canInjectSince(origin)) return;
 
     Bridge::SyntheticEvents::postBackspaces(*services_.eventPoster, *services_.clock,
-                                               match.deleteCount);
+                                            match.deleteCount);
     if (text.empty()) return;
 
     const std::string focusMoved =

@@ -11,7 +11,8 @@
 #include "core/config/app_policy.h"
 #include "core/config/config.h"
 #include "core/engine/expansion_engine.h"
-#include "core/engine/permission_state.h"
+#include "core/permissions/permission_state.h"
+#include "platform/key_codes.h"
 #include "platform/services.h"
 
 #include <chrono>
@@ -99,7 +100,7 @@ private:
     bool paused_ = false;
     bool secureInput_ = false;
     bool imeActive_ = false;
-    std::uint16_t pasteKeyCode_ = 9;
+    std::uint16_t pasteKeyCode_ = Platform::KeyCode::v;
     Bridge::ClipboardInjector clipboard_;
 
     // Declared last: destroyed first, so no block runs on a half-destroyed controller.

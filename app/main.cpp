@@ -6,11 +6,7 @@
 #include "app/usage_text.h"
 #include "core/text/language.h"
 #include "core/text/preferred_languages.h"
-
-#ifdef VANTREL_HAS_X11
-#include "platform/x11/x11_permissions.h"
-#include "platform/x11/x11_secure_input.h"
-#endif
+#include "platform/desktop/open_desktop.h"
 
 #include <memory>
 #include <string>
@@ -21,30 +17,11 @@ using Core::localized;
 
 namespace {
 
-#ifndef VANTREL_HAS_X11
-// Without a desktop backend nothing can be posted or heard.
-class NoPermissions final : public Platform::Permissions {
-public:
-    bool accessibilityGranted(bool) override { return false; }
-    bool inputMonitoringGranted() override { return false; }
-    bool requestInputMonitoring() override { return false; }
-};
-
-class NoSecureInput final : public Platform::SecureInput {
-public:
-    bool isEnabled() override { return false; }
-};
-#endif
-
+// Asks the same desktop run mode would get.
 int runCheckOnThisDesktop(const ConfigStore& store) {
-#ifdef VANTREL_HAS_X11
-    Platform::X11Permissions permissions;
-    Platform::X11SecureInput secureInput;
-#else
-    NoPermissions permissions;
-    NoSecureInput secureInput;
-#endif
-    return runCheck(store, permissions, secureInput);
+    auto desktop = Platform::openDesktop();
+    const Platform::Services services = desktop->services();
+    return runCheck(store, *services.permissions, *services.secureInput);
 }
 
 } // namespace

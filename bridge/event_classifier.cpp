@@ -1,6 +1,7 @@
 #include "bridge/event_classifier.h"
 
 #include "bridge/synthetic_events.h"
+#include "platform/key_codes.h"
 
 namespace Bridge::EventClassifier {
 
@@ -14,7 +15,7 @@ std::optional<InputEvent> classify(EventType type, Platform::EventFlags flags,
     switch (type) {
     case EventType::keyDown: {
         if (shortcut) return InputEvent::reset();
-        if (keyCode == SyntheticEvents::backspaceKeyCode)
+        if (keyCode == Platform::KeyCode::backspace)
             return (flags & EventFlag::option) ? InputEvent::reset() : InputEvent::backspace();
         auto c = character ? character(keyCode, flags) : std::nullopt;
         return c ? InputEvent::character(*c) : InputEvent::reset();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/focus_snapshot.h"
+#include "core/guard/focus_snapshot.h"
 #include "platform/accessibility.h"
 #include "platform/secure_input.h"
 
@@ -14,6 +14,6 @@ inline constexpr std::chrono::milliseconds messagingTimeout{200};
 // Where the keyboard focus is now. Never fails: what cannot be read is absent or false.
 // Any thread.
 Core::FocusSnapshot snapshot(Platform::Accessibility& accessibility,
-                                     Platform::SecureInput& secureInput);
+                             Platform::SecureInput& secureInput);
 
 } // namespace Bridge::FocusProbe

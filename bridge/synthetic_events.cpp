@@ -1,6 +1,7 @@
 #include "bridge/synthetic_events.h"
 
 #include "core/text/grapheme.h"
+#include "platform/key_codes.h"
 #include "platform/utf16.h"
 
 #include <cerrno>
@@ -61,7 +62,7 @@ bool isSynthetic(const Platform::Event& event) {
 
 void postBackspaces(Platform::EventPoster& poster, Platform::Clock& clock, std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i)
-        postKey(poster, clock, backspaceKeyCode, Platform::EventFlag::none);
+        postKey(poster, clock, Platform::KeyCode::backspace, Platform::EventFlag::none);
 }
 
 void typeText(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text) {

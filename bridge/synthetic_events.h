@@ -12,7 +12,6 @@
 
 namespace Bridge::SyntheticEvents {
 
-inline constexpr std::uint16_t backspaceKeyCode = 51;
 // The pause after every key press: the only pacing, so that applications keep up.
 inline constexpr std::chrono::microseconds keyPressPause{2000};
 

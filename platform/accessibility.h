@@ -10,7 +10,8 @@
 
 namespace Platform {
 
-// Role names in the seam's vocabulary; backends map their own roles onto them.
+// Role names in the seam's vocabulary; backends map their own roles onto them (on Linux,
+// AT-SPI roles: "password text" is the secure text field).
 namespace AccessibilityRole {
 inline constexpr const char* textField = "AXTextField";
 inline constexpr const char* textArea = "AXTextArea";
@@ -29,7 +30,7 @@ struct FocusedElement {
 class Accessibility {
 public:
     virtual ~Accessibility() = default;
-    // Applies to every later request of this process.
+    // Applies to every later request of this process (on Linux: each D-Bus call's timeout).
     virtual void setMessagingTimeout(std::chrono::milliseconds timeout) = 0;
     virtual std::optional<std::int32_t> focusedApplicationProcessID() = 0;
     // Absent when nothing has focus or it cannot be read.

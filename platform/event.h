@@ -20,6 +20,7 @@ enum class EventType : std::uint32_t {
     scrollWheel = 22,
     otherMouseDown = 25,
     otherMouseUp = 26,
+    // On Linux: the RECORD connection was lost and the tap must be re-created.
     tapDisabledByTimeout = 0xFFFFFFFE,
     tapDisabledByUserInput = 0xFFFFFFFF,
 };
@@ -30,9 +31,9 @@ namespace EventFlag {
 inline constexpr EventFlags none = 0;
 inline constexpr EventFlags alphaShift = 0x10000; // Caps Lock
 inline constexpr EventFlags shift = 0x20000;
-inline constexpr EventFlags control = 0x40000;
-inline constexpr EventFlags option = 0x80000;
-inline constexpr EventFlags command = 0x100000;
+inline constexpr EventFlags control = 0x40000;  // on Linux: Alt or Super (other shortcuts)
+inline constexpr EventFlags option = 0x80000;   // on Linux: AltGr (level 3)
+inline constexpr EventFlags command = 0x100000; // on Linux: Ctrl (the primary shortcut key)
 } // namespace EventFlag
 
 // Integer fields an event carries. Only these two are stored; others read as 0.

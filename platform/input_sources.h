@@ -9,6 +9,8 @@
 
 namespace Platform {
 
+// On Linux: an XKB layout (or IBus `xkb:` engine) is a keyboard layout; any other IBus or
+// Fcitx engine is an input method.
 enum class InputSourceType { keyboardLayout, inputMethod, inputMode };
 
 // The selected keyboard input source and the keyboard layout in use under it.

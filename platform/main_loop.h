@@ -26,6 +26,10 @@ public:
     virtual bool isMainThread() const = 0;
     // Calls `task` on the main loop every `interval` until the subscription is dropped.
     virtual Subscription addRepeatingTimer(std::chrono::milliseconds interval, Task task) = 0;
+    // Calls `task` on the main loop each time the process receives the POSIX signal
+    // `signalNumber` (SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2), instead of the signal's
+    // default action, until the subscription is dropped. Main thread only.
+    virtual Subscription onSignal(int signalNumber, Task task) = 0;
 };
 
 } // namespace Platform

@@ -19,14 +19,16 @@ struct PasteboardItem {
     bool operator==(const PasteboardItem&) const = default;
 };
 
-// The general pasteboard (the clipboard). Only ever used on the main loop's thread.
+// The general pasteboard (on X11: the CLIPBOARD selection, one item holding every target its
+// owner offers). Only ever used on the main loop's thread.
 class Pasteboard {
 public:
     // The seam's name of UTF-8 plain text; backends map it to their own.
     static constexpr std::string_view plainTextType = "text/plain;charset=utf-8";
 
     virtual ~Pasteboard() = default;
-    // Grows with every change of ownership or contents, by anyone.
+    // Grows with every change of ownership or contents, by anyone (on X11: each XFIXES
+    // owner change).
     virtual std::int64_t changeCount() = 0;
     virtual std::size_t itemCount() = 0;
     virtual std::vector<std::string> types(std::size_t item) = 0;

@@ -2,7 +2,9 @@
 
 namespace Platform {
 
-// The two privacy permissions the expander depends on.
+// The two privacy permissions the expander depends on. On Linux, Accessibility means that
+// events can be posted (XTEST) and Input Monitoring that keys can be heard (RECORD); nothing
+// prompts, the answers follow the display.
 class Permissions {
 public:
     virtual ~Permissions() = default;

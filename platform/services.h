@@ -10,6 +10,8 @@
 #include "platform/permissions.h"
 #include "platform/process.h"
 #include "platform/secure_input.h"
+#include "platform/status_bar.h"
+#include "platform/url_opener.h"
 #include "platform/workspace.h"
 
 namespace Platform {
@@ -28,6 +30,8 @@ struct Services {
     Permissions* permissions = nullptr;
     SecureInput* secureInput = nullptr;
     Process* process = nullptr;
+    StatusBar* statusBar = nullptr;
+    UrlOpener* urlOpener = nullptr;
 };
 
 } // namespace Platform

@@ -23,8 +23,9 @@ struct MenuItem {
 class StatusItem {
 public:
     virtual ~StatusItem() = default;
-    // Shows the named symbol ("keyboard", "lock.fill", "exclamationmark.triangle"); false,
-    // changing nothing, when the desktop has no such image.
+    // Shows the named symbol ("keyboard", "lock.fill", "exclamationmark.triangle"; a Linux
+    // tray maps them onto themed icons); false, changing nothing, when the desktop has no such
+    // image.
     virtual bool setSymbol(const std::string& name,
                            const std::string& accessibilityDescription) = 0;
     virtual void setTitle(const std::string& title) = 0;

@@ -11,7 +11,9 @@ namespace Platform {
 
 struct RunningApplication {
     std::int32_t processID = 0;
-    std::optional<std::string> bundleID; // the application's identifier, when it has one
+    // The application's identifier, when it has one (on Linux: the GTK application id, else
+    // the class of WM_CLASS).
+    std::optional<std::string> bundleID;
 
     bool operator==(const RunningApplication&) const = default;
 };

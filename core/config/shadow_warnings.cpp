@@ -1,4 +1,4 @@
-#include "core/config/config.h"
+#include "core/config/shadow_warnings.h"
 
 #include "core/text/grapheme.h"
 #include "core/text/language.h"
@@ -206,7 +206,7 @@ std::optional<std::string_view> slowSearch(std::string_view trigger,
 
 } // namespace
 
-std::vector<std::string> Config::shadowWarnings(const std::vector<std::string>& triggers) {
+std::vector<std::string> ShadowWarnings::find(const std::vector<std::string>& triggers) {
     std::vector<std::string> normal;
     normal.reserve(triggers.size());
     for (const std::string& t : triggers)

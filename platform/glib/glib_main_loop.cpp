@@ -1,6 +1,7 @@
 #include "platform/glib/glib_main_loop.h"
 
 #include <cassert>
+#include <glib-unix.h>
 #include <glib.h>
 #include <memory>
 #include <utility>
@@ -170,6 +171,18 @@ bool GLibMainLoop::isMainThread() const {
 Subscription GLibMainLoop::addRepeatingTimer(std::chrono::milliseconds interval, Task task) {
     const auto ms = static_cast<guint>(interval.count() > 0 ? interval.count() : 1);
     GSource* source = g_timeout_source_new(ms);
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+            (*static_cast<Task*>(data))();
+            return G_SOURCE_CONTINUE;
+        },
+        new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
+    return attach(source, context_);
+}
+
+Subscription GLibMainLoop::onSignal(int signalNumber, Task task) {
+    GSource* source = g_unix_signal_source_new(signalNumber);
     g_source_set_callback(
         source,
         [](gpointer data) -> gboolean {

@@ -30,6 +30,7 @@ public:
     bool callSync(Task task) override;
     bool isMainThread() const override;
     Subscription addRepeatingTimer(std::chrono::milliseconds interval, Task task) override;
+    Subscription onSignal(int signalNumber, Task task) override;
 
     // Calls `task` once after `delay` unless the subscription is dropped first.
     Subscription addTimeout(std::chrono::milliseconds delay, Task task);

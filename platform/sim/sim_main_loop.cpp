@@ -102,6 +102,23 @@ Subscription SimMainLoop::addRepeatingTimer(std::chrono::milliseconds interval, 
     });
 }
 
+Subscription SimMainLoop::onSignal(int signalNumber, Task task) {
+    std::lock_guard lock(mutex_);
+    auto id = nextTimerId_++;
+    signalHandlers_.emplace(id, SignalHandler{signalNumber, std::move(task)});
+    return Subscription([this, id] {
+        std::lock_guard lock(mutex_);
+        signalHandlers_.erase(id);
+    });
+}
+
+void SimMainLoop::deliverSignal(int signalNumber) {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, handler] : signalHandlers_)
+        if (handler.signalNumber == signalNumber) tasks_.push_back(handler.task);
+    wake_.notify_all();
+}
+
 std::size_t SimMainLoop::runUntilIdle() {
     std::size_t count = 0;
     Task task;

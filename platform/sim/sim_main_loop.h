@@ -27,6 +27,10 @@ public:
     bool callSync(Task task) override;
     bool isMainThread() const override;
     Subscription addRepeatingTimer(std::chrono::milliseconds interval, Task task) override;
+    Subscription onSignal(int signalNumber, Task task) override;
+
+    // As if the process received `signalNumber`: queues the handlers registered for it.
+    void deliverSignal(int signalNumber);
 
     // Runs queued tasks, including those they queue, until none is left; returns how many ran.
     std::size_t runUntilIdle();
@@ -56,7 +60,12 @@ private:
     std::deque<Task> tasks_;
     bool terminateRequested_ = false;
     bool shutDown_ = false;
+    struct SignalHandler {
+        int signalNumber;
+        Task task;
+    };
     std::map<std::uint64_t, Timer> timers_;
+    std::map<std::uint64_t, SignalHandler> signalHandlers_;
     std::uint64_t nextTimerId_ = 1;
 };
 

@@ -18,6 +18,8 @@ Services SimPlatform::services() {
     s.permissions = &desktop;
     s.secureInput = &desktop;
     s.process = &process;
+    s.statusBar = &statusBar;
+    s.urlOpener = &urlOpener;
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_event_poster.h"
 
+#include "platform/utf16.h"
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_event_translation.h"
 #include "platform/x11/x11_key_codes.h"
@@ -29,21 +30,6 @@ std::uint32_t keysymFor(char32_t c) {
     if (c == U'\n' || c == U'\r') return XKB_KEY_Return;
     if (c == U'\t') return XKB_KEY_Tab;
     return xkb_utf32_to_keysym(c);
-}
-
-std::vector<char32_t> scalars(const std::u16string& text) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            out.push_back(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else {
-            out.push_back(unit);
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -167,7 +153,7 @@ bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
     XkbGetState(display_, XkbUseCoreKbd, &state);
     const std::uint8_t locked = state.locked_mods & (L::lockMask | L::mod2Mask);
     bool typed = true;
-    for (char32_t c : scalars(text)) {
+    for (char32_t c : scalarsOf(text)) {
         const std::uint32_t keysym = keysymFor(c);
         auto stroke = layout->find(keysym, locked);
         // A level reached through a modifier no key sets cannot be typed that way.

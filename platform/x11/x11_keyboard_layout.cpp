@@ -1,5 +1,6 @@
 #include "platform/x11/x11_keyboard_layout.h"
 
+#include "platform/utf16.h"
 #include "platform/x11/x11_key_codes.h"
 
 #include <algorithm>
@@ -44,12 +45,6 @@ char32_t spacingAccent(xkb_keysym_t keysym) {
     }
 }
 
-std::u16string utf16(char32_t c) {
-    if (c < 0x10000) return std::u16string(1, static_cast<char16_t>(c));
-    c -= 0x10000;
-    return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
-}
-
 } // namespace
 
 X11KeyboardLayout::X11KeyboardLayout(xkb_keymap* keymap, std::uint32_t group,
@@ -89,7 +84,9 @@ std::optional<std::u16string> X11KeyboardLayout::translateX(std::uint8_t xKeyCod
     char32_t c = xkb_state_key_get_utf32(scratch_, xKeyCode);
     if (c == 0) c = spacingAccent(xkb_state_key_get_one_sym(scratch_, xKeyCode));
     if (c == 0) return std::nullopt;
-    return utf16(c);
+    std::u16string text;
+    appendUtf16(text, c);
+    return text;
 }
 
 std::optional<X11KeyboardLayout::KeyStroke>

@@ -39,7 +39,12 @@ Services X11Platform::services() {
     s.permissions = &permissions_;
     s.secureInput = &secureInput_;
     s.process = &process_;
+    s.urlOpener = &urlOpener_;
     return s;
+}
+
+void X11Platform::prepareForExit() {
+    pasteboard_->handOverToClipboardManager();
 }
 
 } // namespace Platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/desktop.h"
 #include "platform/desktop_bus/desktop_bus.h"
+#include "platform/glib/glib_main_loop.h"
 #include "platform/posix_process.h"
 #include "platform/services.h"
 #include "platform/system_clock.h"
@@ -8,12 +10,12 @@
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_event_taps.h"
 #include "platform/x11/x11_keyboard.h"
-#include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_permissions.h"
 #include "platform/x11/x11_post_tags.h"
 #include "platform/x11/x11_secure_input.h"
 #include "platform/x11/x11_workspace.h"
+#include "platform/xdg_url_opener.h"
 
 #include <memory>
 
@@ -21,16 +23,18 @@ namespace Platform {
 
 // The whole X11 desktop, built on the thread that will run its main loop. Every service
 // has connections of its own, so that a slow or lost one holds up no other.
-class X11Platform {
+class X11Platform final : public Desktop {
 public:
     // Null when DISPLAY cannot be opened or lacks what the services need (XKB, XTEST,
     // XFIXES). The event tap needs RECORD only when a tap is created.
     static std::unique_ptr<X11Platform> open();
-    ~X11Platform();
+    ~X11Platform() override;
     X11Platform(const X11Platform&) = delete;
     X11Platform& operator=(const X11Platform&) = delete;
 
-    Services services();
+    Services services() override;
+    // What we serve on the clipboard would vanish with us: a clipboard manager keeps it.
+    void prepareForExit() override;
 
     GLibMainLoop& mainLoop() { return loop_; }
     X11Keyboard& keyboard() { return *keyboard_; }
@@ -49,6 +53,7 @@ private:
     X11Permissions permissions_;
     X11SecureInput secureInput_;
     PosixProcess process_;
+    XdgUrlOpener urlOpener_{process_};
     std::unique_ptr<X11Keyboard> keyboard_;
     std::unique_ptr<X11EventPoster> poster_;
     std::unique_ptr<X11EventTaps> taps_;

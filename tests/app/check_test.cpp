@@ -88,7 +88,7 @@ private:
 };
 
 TEST(Check, WithBothPermissionsABrokenConfigStillPasses) {
-#ifndef VANTREL_TEST_X11
+#ifndef VANTREL_WITH_X11
     GTEST_SKIP() << "built without the X11 backend";
 #endif
     XvfbServer x;

@@ -157,8 +157,10 @@ TEST_F(RunModeOnSimDesktop, BlacklistedApplication) {
     run.sim.user.click(run.otherAppField);
     run.type(";sig ;si");
     EXPECT_EQ(run.sim.desktop.text(run.otherAppField), ";sig ;si");
-    // What was typed there cannot complete a trigger elsewhere.
-    run.sim.user.click(run.field);
+    // What was typed there cannot complete a trigger elsewhere. Switching back is no click
+    // (which would reset by itself): the editor's field keeps its focus.
+    run.sim.user.switchTo(SimRunMode::editorPID);
+    run.settle();
     run.type("g");
     EXPECT_EQ(run.fieldText(), "g");
     run.type(" ;sig");
@@ -299,7 +301,8 @@ TEST_F(RunModeOnSimDesktop, AFocusChangeInsideTheApplicationDropsAPartlyTypedTri
     SimRunMode run(kConfig);
     run.launch();
     run.type(";si");
-    run.sim.user.click(run.otherField);
+    // The application moves the focus itself: no click, no key that resets on its own.
+    run.sim.desktop.focus(run.otherField);
     run.settle();
     run.type("g");
     EXPECT_EQ(run.sim.desktop.text(run.otherField), "g");

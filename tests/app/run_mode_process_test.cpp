@@ -49,6 +49,21 @@ TEST(RunModeProcess, WithoutADisplay) {
     }
 }
 
+// The signals arrive through the main loop: SIGHUP reloads as the menu's command does, and
+// SIGINT ends run mode cleanly like SIGTERM.
+TEST(RunModeProcess, HangUpReloadsAndInterruptEnds) {
+    TempHome home;
+    auto env = userEnvironment(home);
+    env["XDG_RUNTIME_DIR"] = home.path().string();
+    RunningVantrel run({}, env);
+    ASSERT_TRUE(run.waitForLog("[vantrel] Loaded config: ", 5s)) << run.err();
+    writeFile(home.path() / ".config/vantrel/config.yaml", "snippets: 3\n");
+    run.send(SIGHUP);
+    EXPECT_TRUE(run.waitForLog("[vantrel] Config file has errors; keeping the previous one", 5s))
+        << run.err();
+    EXPECT_EQ(run.stop(SIGINT), 0);
+}
+
 TEST(RunModeProcess, LockFileThatCannotBeOpened) {
     TempHome home;
     auto env = userEnvironment(home);

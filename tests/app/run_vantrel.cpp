@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace VantrelTest {
@@ -113,6 +114,19 @@ int RunningVantrel::stop(int signal) {
     ::waitpid(pid_, &raw, 0);
     status_ = statusOf(raw);
     return *status_;
+}
+
+void RunningVantrel::send(int signal) {
+    if (!status_) ::kill(pid_, signal);
+}
+
+bool RunningVantrel::waitForLog(const std::string& text, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (err().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 std::optional<int> RunningVantrel::waitFor(std::chrono::milliseconds timeout) {

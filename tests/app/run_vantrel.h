@@ -41,6 +41,10 @@ public:
     std::string err() const;
     // Sends `signal` and waits; the exit status (128 + n for a signal's death).
     int stop(int signal);
+    // Sends `signal` and returns at once.
+    void send(int signal);
+    // Waits until the log contains `text`; false when `timeout` passes first.
+    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout);
     // Waits until it ends or `timeout` passes; absent when still running.
     std::optional<int> waitFor(std::chrono::milliseconds timeout);
 

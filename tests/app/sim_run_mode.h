@@ -40,8 +40,8 @@ public:
     bool logged(const std::string& line);
 
     Platform::SimPlatform sim;
-    Platform::SimStatusBar statusBar;
-    Platform::SimUrlOpener urlOpener;
+    Platform::SimStatusBar& statusBar = sim.statusBar;
+    Platform::SimUrlOpener& urlOpener = sim.urlOpener;
     TempHome home;
     Platform::SimWindowId editorWindow = 0;
     Platform::SimElementId field = 0;

@@ -120,5 +120,9 @@ TEST_F(EventTapTest, WithoutCallbackEventsAreDropped) {
     sim.user.type("a");
     desktop.timeOutTaps();
     sim.loop.runUntilIdle();
-    EXPECT_TRUE(tap.isRunning());
+    // Nothing heard meanwhile is kept for a callback set later, and the timed-out tap listens
+    // again all the same.
+    tap.onEvent = [&](const InputEvent& e) { events.push_back(e); };
+    sim.user.type("b");
+    EXPECT_EQ(drain(), (std::vector<InputEvent>{InputEvent::character("b")}));
 }

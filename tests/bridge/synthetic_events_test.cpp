@@ -42,7 +42,7 @@ TEST_F(SyntheticEventsTest, BackspacesArePlainTaggedAndPaced) {
         ASSERT_EQ(posted.size(), static_cast<std::size_t>(2 * presses));
         for (std::size_t i = 0; i < posted.size(); ++i) {
             EXPECT_EQ(posted[i].type(), i % 2 == 0 ? EventType::keyDown : EventType::keyUp);
-            EXPECT_EQ(posted[i].keyCode(), SyntheticEvents::backspaceKeyCode);
+            EXPECT_EQ(posted[i].keyCode(), Platform::KeyCode::backspace);
             EXPECT_EQ(posted[i].flags(), EventFlag::none);
             EXPECT_TRUE(SyntheticEvents::isSynthetic(posted[i]));
         }

@@ -195,15 +195,6 @@ def test_dvorak(s):
         subprocess.run(["setxkbmap", "us"], check=True)
 
 
-def report_typing_through_a_clipboard_expansion(s):
-    e = s.entry()
-    xdotool("type", "--delay", "15", "x;addr and more")
-    time.sleep(1.5)
-    print("report: typing on at 15 ms/key through a clipboard expansion gives %r "
-          "(without type-ahead handling the keys typed during the expansion may land before "
-          "the erasure)" % read(e))
-
-
 def measure_latency(s):
     """Median time from the trigger's last key press to the replacement complete in the
     entry, 50 times per mode, in one entry. The typing tool's own start-up and the entry's
@@ -290,8 +281,7 @@ def main():
         return 0
     cases = [test_keys_snippet, test_clipboard_snippet_restores_the_users_clipboard,
              test_replacement_containing_its_trigger_does_not_loop,
-             test_blacklisted_application, test_reload, test_dvorak,
-             report_typing_through_a_clipboard_expansion]
+             test_blacklisted_application, test_reload, test_dvorak]
     passed = failed = 0
     if LATENCY:
         s = Session(LATENCY_CONFIG)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace Platform;
@@ -88,4 +90,21 @@ TEST(SimMainLoop, TimersInterleaveByDueTime) {
     auto b = loop.addRepeatingTimer(250ms, [&] { order += 'b'; });
     loop.advance(800ms);
     EXPECT_EQ(order, "babab"); // 250 300 500 600 750
+}
+
+TEST(SimMainLoop, SignalHandlersRunOnTheLoopUntilDropped) {
+    SimClock clock;
+    SimMainLoop loop(clock);
+    std::string heard;
+    auto hup = loop.onSignal(SIGHUP, [&] { heard += 'h'; });
+    auto term = loop.onSignal(SIGTERM, [&] { heard += 't'; });
+    loop.deliverSignal(SIGHUP);
+    EXPECT_EQ(heard, ""); // not in the signal handler's context: on the loop
+    loop.runUntilIdle();
+    EXPECT_EQ(heard, "h");
+    hup.cancel();
+    loop.deliverSignal(SIGHUP);
+    loop.deliverSignal(SIGTERM);
+    loop.runUntilIdle();
+    EXPECT_EQ(heard, "ht");
 }

@@ -2,6 +2,7 @@
 #include "tests/x11/x11_test_support.h"
 
 #include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -108,6 +109,14 @@ TEST(GLibMainLoop, TimersAndConnectionWatchesRunUntilDropped) {
     EXPECT_EQ(once, 1);
     close(fds[0]);
     close(fds[1]);
+}
+
+TEST(GLibMainLoop, ASignalRunsItsHandlerOnTheLoop) {
+    Platform::GLibMainLoop loop;
+    int heard = 0;
+    auto handler = loop.onSignal(SIGUSR2, [&] { ++heard; });
+    ASSERT_EQ(::kill(::getpid(), SIGUSR2), 0);
+    EXPECT_TRUE(runUntil(loop, [&] { return heard == 1; }));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "core/engine/permission_state.h"
+#include "core/permissions/permission_state.h"
 
 #include <gtest/gtest.h>
 

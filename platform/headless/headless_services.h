@@ -9,23 +9,21 @@
 #include "platform/process.h"
 #include "platform/secure_input.h"
 #include "platform/status_bar.h"
-#include "platform/url_opener.h"
 #include "platform/workspace.h"
 
 namespace Platform {
 
 // The desktop when there is none to reach (no display): every query answers absent or
 // false, as a missing permission would, and nothing can be posted, heard or shown.
-class HeadlessDesktop final : public EventPoster,
-                              public EventTaps,
-                              public InputSources,
-                              public Pasteboard,
-                              public Accessibility,
-                              public Workspace,
-                              public Permissions,
-                              public SecureInput,
-                              public StatusBar,
-                              public UrlOpener {
+class HeadlessServices final : public EventPoster,
+                               public EventTaps,
+                               public InputSources,
+                               public Pasteboard,
+                               public Accessibility,
+                               public Workspace,
+                               public Permissions,
+                               public SecureInput,
+                               public StatusBar {
 public:
     bool post(const Event&) override { return false; }
     std::unique_ptr<EventTapHandle> createListenOnlyTap(EventMask, Callback) override {
@@ -56,7 +54,6 @@ public:
     bool requestInputMonitoring() override { return false; }
     bool isEnabled() override { return false; }
     std::unique_ptr<StatusItem> createStatusItem() override { return nullptr; }
-    bool open(const std::string&) override { return false; }
 };
 
 } // namespace Platform

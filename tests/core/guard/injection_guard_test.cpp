@@ -1,4 +1,4 @@
-#include "core/engine/injection_guard.h"
+#include "core/guard/injection_guard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/focus_snapshot.h"
+#include "core/guard/focus_snapshot.h"
 
 #include <cstdint>
 #include <optional>
