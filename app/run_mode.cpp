@@ -41,6 +41,7 @@ Backend openBackend() {
     if (auto* x11 = Platform::X11Platform::open().release()) {
         Backend b;
         b.services = x11->services();
+        b.desktop.statusBar = &x11->statusBar();
         b.desktop.urlOpener = new Platform::XdgUrlOpener(*b.services.process);
         // What we serve on the clipboard would vanish with us: a clipboard manager keeps it.
         b.beforeExit = [x11] { x11->pasteboard().handOverToClipboardManager(); };
@@ -102,6 +103,9 @@ int runMode(const ConfigStore& store) {
     g_unix_signal_add(SIGTERM, onSignal, &quit);
     g_unix_signal_add(SIGINT, onSignal, &quit);
     g_unix_signal_add(SIGHUP, onSignal, &reload);
+    // SIGUSR1 toggles "Enable Expansion", for keys bound in a desktop without a tray.
+    std::function<void()> togglePaused = [delegate] { delegate->togglePaused(); };
+    g_unix_signal_add(SIGUSR1, onSignal, &togglePaused);
     loop.run();
     if (backend.beforeExit) backend.beforeExit();
 

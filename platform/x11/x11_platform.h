@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/desktop_bus/desktop_bus.h"
+#include "platform/desktop_bus/status_notifier_item.h"
+#include "platform/glib/glib_main_loop.h"
 #include "platform/posix_process.h"
 #include "platform/services.h"
 #include "platform/system_clock.h"
@@ -8,7 +10,6 @@
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_event_taps.h"
 #include "platform/x11/x11_keyboard.h"
-#include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_permissions.h"
 #include "platform/x11/x11_post_tags.h"
@@ -37,6 +38,7 @@ public:
     X11Pasteboard& pasteboard() { return *pasteboard_; }
     X11Workspace& workspace() { return *workspace_; }
     DesktopBus& desktopBus() { return bus_; }
+    StatusBar& statusBar() { return statusBar_; }
 
 private:
     X11Platform() = default;
@@ -44,6 +46,7 @@ private:
     GLibMainLoop loop_;
     // The D-Bus services (accessibility, input methods, the tray) are the desktop's, not X's.
     DesktopBus bus_;
+    StatusNotifierBar statusBar_{bus_};
     SystemClock clock_;
     X11PostTags tags_;
     X11Permissions permissions_;
