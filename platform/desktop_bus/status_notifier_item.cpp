@@ -132,7 +132,9 @@ void StatusNotifierItem::registerWithWatcher() {
     ++attempts_;
     g_dbus_connection_call(
         connection_, watcher_->c_str(), "/StatusNotifierWatcher", kWatcher,
-        "RegisterStatusNotifierItem", g_variant_new("(s)", busName_.c_str()), nullptr,
+        "RegisterStatusNotifierItem",
+        // Hosts match the item's signals by their sender, which is always the unique name.
+        g_variant_new("(s)", g_dbus_connection_get_unique_name(connection_)), nullptr,
         G_DBUS_CALL_FLAGS_NONE, -1, cancellable_,
         [](GObject* source, GAsyncResult* result, gpointer self) {
             GError* error = nullptr;

@@ -162,7 +162,15 @@ class Session:
 
 
 def registered(watcher, session):
-    return wait_for(lambda: any(session.name in i for i in watcher.items()), 10)
+    """The item is in the watcher's list under the name that owns its well-known name."""
+    def owner():
+        try:
+            return call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                        "GetNameOwner", GLib.Variant("(s)", (session.name,)), "(s)")[0]
+        except GLib.Error:
+            return None
+    return wait_for(lambda: owner() and any(i.split("/")[0] == owner() for i in watcher.items()),
+                    10)
 
 
 def type_text(text):
