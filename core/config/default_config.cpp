@@ -28,7 +28,7 @@ apps:
   # Ctrl+V does not paste inside remote desktops and virtual machines, so listing them is recommended.
   blacklist:
     - org.remmina.Remmina
-    - org.virt-manager.virt-viewer
+    - Remote-viewer
     - Virt-manager
     - VirtualBox Machine
     - xfreerdp
@@ -83,7 +83,7 @@ apps:
   # 遠端桌面與虛擬機裡 Ctrl+V 不是貼上，建議列入。
   blacklist:
     - org.remmina.Remmina
-    - org.virt-manager.virt-viewer
+    - Remote-viewer
     - Virt-manager
     - VirtualBox Machine
     - xfreerdp
