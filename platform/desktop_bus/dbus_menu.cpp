@@ -163,6 +163,8 @@ void DBusMenu::choose(int id) {
         [](gpointer data) -> gboolean {
             auto* c = static_cast<Choice*>(data);
             c->menu->pendingChoice_ = 0;
+            // Quit ends the process at once: the host's answer must be out first.
+            g_dbus_connection_flush_sync(c->menu->connection_, nullptr, nullptr);
             c->action();
             return G_SOURCE_REMOVE;
         },

@@ -89,14 +89,17 @@ class Session:
         self.config = os.path.join(self.dir, "config.yaml")
         self.write_config(config)
         self.log_path = os.path.join(self.home, "vantrel.log")
-        env = dict(os.environ, HOME=self.home, LANGUAGE=language, XDG_RUNTIME_DIR=self.home)
+        env = dict(os.environ, HOME=self.home, LANGUAGE=language, XDG_RUNTIME_DIR=self.home,
+                   XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
+        env.pop("XDG_CURRENT_DESKTOP", None)
         self.log_file = open(self.log_path, "w")
         self.process = subprocess.Popen([VANTREL, "run"], env=env, stdout=self.log_file,
                                         stderr=subprocess.STDOUT)
         self.name = "%s-%d-1" % (ITEM, self.process.pid)
         self.entries = []
         if not wait_for(lambda: "listening to the keyboard" in self.log()
-                        or "開始監聽鍵盤" in self.log()):
+                        or "開始監聽鍵盤" in self.log(), 30):
             raise AssertionError("vantrel did not start listening:\n" + self.log())
 
     def write_config(self, text):
@@ -265,6 +268,32 @@ def test_reload_config(watcher):
         s.choose("Reload Config")
         assert wait_for(lambda: s.labels()[1].startswith("⚠ Config file has errors"), 5), \
             s.labels()
+    finally:
+        s.close()
+
+
+def test_open_config_file_with_the_default_handler(watcher):
+    s = Session()
+    try:
+        # The user's default application for the file records the arguments it gets.
+        opened = os.path.join(s.home, "opened")
+        handler = os.path.join(s.home, "handler.sh")
+        with open(handler, "w") as f:
+            f.write('#!/bin/sh\nfor a in "$@"; do printf "[%s]" "$a"; done > "$HOME/opened"\n')
+        os.chmod(handler, 0o755)
+        apps = os.path.join(s.home, ".local", "share", "applications")
+        os.makedirs(apps)
+        with open(os.path.join(apps, "handler.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Handler\nExec=%s %%f\n"
+                    "MimeType=application/x-yaml;application/yaml;text/plain;\n" % handler)
+        with open(os.path.join(s.home, ".config", "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n" + "".join(
+                "%s=handler.desktop\n" % t
+                for t in ("application/x-yaml", "application/yaml", "text/plain")))
+        assert registered(watcher, s)
+        s.choose("Open Config File")
+        assert wait_for(lambda: read(opened), 10), s.log()
+        assert read(opened) == "[%s]" % s.config, read(opened)
     finally:
         s.close()
 
