@@ -72,8 +72,8 @@ TEST(DefaultConfig, BothTemplatesDecodeToTheSameConfig) {
 
     EXPECT_EQ(english.settings, Config{}.settings);
     EXPECT_EQ(english.blacklist,
-              (std::vector<std::string>{"org.remmina.Remmina", "Remote-viewer",
-                                        "Virt-manager", "VirtualBox Machine", "xfreerdp"}));
+              (std::vector<std::string>{"org.remmina.Remmina", "Remote-viewer", "Virt-manager",
+                                        "VirtualBox Machine", "xfreerdp"}));
     EXPECT_EQ(english.overrides, (std::vector<AppOverride>{{"Code", std::nullopt, 50, 300},
                                                            {"Slack", std::nullopt, 50, 300}}));
     ASSERT_EQ(english.snippets.size(), 4u);
