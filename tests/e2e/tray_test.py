@@ -272,6 +272,19 @@ def test_reload_config(watcher):
         s.close()
 
 
+def test_config_warning_is_shown_as_plain_text(watcher):
+    # An underscore in a dbusmenu label marks a mnemonic; a doubled one is a plain underscore.
+    s = Session(config='snippets:\n  - trigger: ";x_"\n    replace: a\n'
+                       '  - trigger: ";x_y"\n    replace: b\n')
+    try:
+        assert registered(watcher, s)
+        labels = s.labels()
+        assert labels[1].startswith('⚠ Trigger ";x__y" is always pre-empted by ";x__"'), labels
+        assert not {"enabled": True}.items() <= s.menu()[1][2].items(), s.menu()[1]
+    finally:
+        s.close()
+
+
 def test_open_config_file_with_the_default_handler(watcher):
     s = Session()
     try:
