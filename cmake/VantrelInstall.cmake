@@ -6,8 +6,7 @@ install(TARGETS vantrel RUNTIME DESTINATION bin)
 install(FILES data/icons/vantrel.svg data/icons/vantrel-keyboard.svg data/icons/vantrel-lock.svg
               data/icons/vantrel-warning.svg
         DESTINATION share/icons/hicolor/scalable/apps)
-install(CODE "set(VANTREL_DATA \"${PROJECT_SOURCE_DIR}/data\")
-set(VANTREL_STAGING \"${PROJECT_BINARY_DIR}/desktop-entries\")")
+install(CODE "set(VANTREL_DATA \"${PROJECT_SOURCE_DIR}/data\")")
 install(SCRIPT cmake/InstallDesktopEntries.cmake)
 
 set(CPACK_GENERATOR DEB)
