@@ -5,10 +5,12 @@ FUZZ_BUILD ?= build-fuzz
 ARGS       ?=
 BENCH_FILTER ?= .
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
 CMAKE_GEN = -G Ninja
 
-.PHONY: deps configure build run test test-release test-asan bench fuzz format clean
+.PHONY: deps configure build run test test-release test-asan bench fuzz format clean install uninstall deb
 
 deps:
 	@scripts/install-deps
@@ -43,6 +45,19 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVANTREL_FUZZ=ON -DVANTREL_SANITIZE=ON -DVANTREL_BENCH=OFF -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Only the executable is installed, so only it is built.
+install: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target vantrel -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" scripts/uninstall $(BUILD) "$(PREFIX)"
+
+# A Debian package (build/vantrel_<version>_<arch>.deb) for `apt install ./vantrel_*.deb`.
+deb: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target vantrel -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

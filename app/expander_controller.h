@@ -63,6 +63,7 @@ public:
 
     SerialQueue& workQueue() { return work_; }
     Platform::Services& services() { return services_; }
+    void log(std::string_view line) { env_.log(line); }
 
 private:
     ExpanderController(ConfigStore store, ControllerEnvironment env);

@@ -44,6 +44,8 @@ int runMode(const ConfigStore& store) {
     auto onTerm = loop.onSignal(SIGTERM, [&loop] { loop.terminate(); });
     auto onInt = loop.onSignal(SIGINT, [&loop] { loop.terminate(); });
     auto onHup = loop.onSignal(SIGHUP, [delegate] { delegate->reloadConfig(); });
+    // SIGUSR1 toggles "Enable Expansion", for keys bound in a desktop without a tray.
+    auto onUsr1 = loop.onSignal(SIGUSR1, [delegate] { delegate->togglePaused(); });
     loop.run();
     desktop.prepareForExit();
 

@@ -15,8 +15,12 @@ StatusItemController::create(std::shared_ptr<ExpanderController> controller, Des
 }
 
 void StatusItemController::applicationDidFinishLaunching() {
-    if (desktop_.statusBar != nullptr) statusItem_ = desktop_.statusBar->createStatusItem();
     std::weak_ptr<StatusItemController> weak = weak_from_this();
+    if (desktop_.statusBar != nullptr) statusItem_ = desktop_.statusBar->createStatusItem();
+    if (statusItem_)
+        statusItem_->observeVisibility([weak](bool shown) {
+            if (auto self = weak.lock()) self->trayVisibilityChanged(shown);
+        });
     controller_->onStatusChange = [weak](const ExpanderStatus& status) {
         if (auto self = weak.lock()) self->render(status);
     };
@@ -62,7 +66,8 @@ void StatusItemController::render(const ExpanderStatus& s) {
         action(localized("Reload Config", "重新載入設定"), &StatusItemController::reloadConfig));
     menu.push_back(
         action(localized("Open Config File", "開啟設定檔"), &StatusItemController::openConfig));
-    if (!s.missingPermissions.empty())
+    // Only a desktop with a page that grants the permissions has something to open here.
+    if (!s.missingPermissions.empty() && desktop_.privacySettingsURL)
         menu.push_back(action(localized("Open Privacy Settings…", "開啟隱私權設定…"),
                               &StatusItemController::openPrivacySettings));
     menu.push_back(MenuItem::separator());
@@ -72,6 +77,14 @@ void StatusItemController::render(const ExpanderStatus& s) {
                               &StatusItemController::restart));
     menu.push_back(action(localized("Quit", "結束"), &StatusItemController::quit));
     statusItem_->setMenu(std::move(menu));
+}
+
+void StatusItemController::trayVisibilityChanged(bool shown) {
+    if (shown || noTrayLogged_) return;
+    noTrayLogged_ = true;
+    controller_->log(localized(
+        "No tray is available; running without an icon (kill -USR1 pauses, kill -HUP reloads)",
+        "沒有可用的系統匣，以無圖示方式執行（kill -USR1 暫停、kill -HUP 重新載入設定）"));
 }
 
 void StatusItemController::togglePaused() {

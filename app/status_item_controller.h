@@ -40,11 +40,13 @@ public:
 private:
     StatusItemController(std::shared_ptr<ExpanderController> controller, Desktop desktop)
         : controller_(std::move(controller)), desktop_(std::move(desktop)) {}
+    void trayVisibilityChanged(bool shown);
     Platform::MenuItem action(std::string title, void (StatusItemController::*method)());
 
     std::shared_ptr<ExpanderController> controller_;
     Desktop desktop_;
     std::unique_ptr<Platform::StatusItem> statusItem_;
+    bool noTrayLogged_ = false;
 };
 
 } // namespace App

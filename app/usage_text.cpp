@@ -11,7 +11,7 @@ std::string usageText() {
         "Usage: Vantrel [command] [--config path]\n"
         "\n"
         "Commands:\n"
-        "  run          Run in the background with a menu bar icon (default)\n"
+        "  run          Run in the background with a tray icon (default)\n"
         "  validate     Check the config file and list snippets and warnings\n"
         "  check        Show permissions, Secure Input, and config file status\n"
         "  init-config  Write the template if the config file does not exist\n"
@@ -23,7 +23,7 @@ std::string usageText() {
         "用法：Vantrel [指令] [--config 路徑]\n"
         "\n"
         "指令：\n"
-        "  run          常駐執行並顯示 Menu Bar 圖示（預設）\n"
+        "  run          常駐執行並顯示系統匣圖示（預設）\n"
         "  validate     檢查設定檔，列出片段與警告\n"
         "  check        顯示權限、安全輸入與設定檔狀態\n"
         "  init-config  設定檔不存在時寫入範本\n"
@@ -35,18 +35,20 @@ std::string usageText() {
 
 std::string permissionsGuidance() {
     return localized(
-        "Two permissions are required. Enable them in System Settings → Privacy & Security:\n"
-        "  1. Accessibility: to send the backspace and paste keystrokes\n"
-        "  2. Input Monitoring: to detect triggers\n"
-        "If a permission still shows as missing after granting it, quit and reopen the app.\n"
-        "If permissions stop working after a rebuild, sign with a fixed certificate (see "
+        "Two permissions are required. Run Vantrel inside your X11 session (DISPLAY must be set):\n"
+        "  1. Accessibility: to send the backspace and paste keystrokes (the XTEST extension)\n"
+        "  2. Input Monitoring: to detect triggers (the RECORD extension)\n"
+        "If a permission still shows as missing once the display is there, quit and reopen the "
+        "app.\n"
+        "If the X server lacks XTEST or RECORD, enable the extension in its configuration (see "
         "README),\n"
-        "or remove the app from the list and add it again.",
-        "需要兩項權限才能運作，請到「系統設定 → 隱私權與安全性」開啟：\n"
-        "  1. 輔助使用（Accessibility）：用來送出回刪與貼上按鍵\n"
-        "  2. 輸入監控（Input Monitoring）：用來偵測觸發詞\n"
-        "授權後若仍顯示缺少權限，請結束並重新開啟本程式。\n"
-        "重新編譯後權限失效時，用固定憑證簽章（見 README），或在清單中移除本程式後重新加入。");
+        "or run the app in a desktop session whose X server has both.",
+        "需要兩項權限才能運作，請在 X11 桌面工作階段中執行本程式（須設定 DISPLAY）：\n"
+        "  1. 輔助使用（Accessibility）：用來送出回刪與貼上按鍵（XTEST 擴充功能）\n"
+        "  2. 輸入監控（Input Monitoring）：用來偵測觸發詞（RECORD 擴充功能）\n"
+        "顯示器可用後若仍顯示缺少權限，請結束並重新開啟本程式。\n"
+        "X 伺服器缺少 XTEST 或 RECORD 時，在其設定中啟用該擴充功能（見 "
+        "README），或改在兩者皆具備的桌面工作階段中執行本程式。");
 }
 
 } // namespace App

@@ -33,6 +33,9 @@ public:
     virtual void setAppearsDisabled(bool disabled) = 0;
     // Replaces the whole menu.
     virtual void setMenu(std::vector<MenuItem> items) = 0;
+    // Calls `changed` whenever the desktop starts or stops showing the item (a panel that
+    // comes, goes or restarts). Items that are simply always shown never call it.
+    virtual void observeVisibility(std::function<void(bool shown)> changed) { (void)changed; }
 };
 
 class StatusBar {

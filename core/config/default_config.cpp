@@ -6,7 +6,7 @@ namespace {
 
 // clang-format off
 constexpr std::string_view english = R"tpl(# Vantrel config file
-# After editing, choose "Reload Config" from the menu bar, or run `Vantrel validate` to check it first.
+# After editing, choose "Reload Config" from the tray icon's menu, or run `Vantrel validate` to check it first.
 # Only a YAML subset is supported: key: value, - lists, quoted strings, | and > block text, # comments.
 
 settings:
@@ -15,28 +15,30 @@ settings:
   # Text with CJK characters, emoji, multiple lines, or longer than keys_max_length always uses clipboard.
   default_mode: clipboard
   keys_max_length: 32
-  # How long to wait after writing the clipboard before sending Cmd+V (milliseconds, max 10000).
+  # How long to wait after writing the clipboard before sending Ctrl+V (milliseconds, max 10000).
   pre_paste_delay_ms: 30
-  # How long to wait after sending Cmd+V before restoring the clipboard (milliseconds, max 10000).
+  # How long to wait after sending Ctrl+V before restoring the clipboard (milliseconds, max 10000).
   restore_delay_ms: 150
   # Whether to expand while an input method (Zhuyin, Cangjie, Pinyin, etc.) is active.
   # Backspace counts are unreliable while composing, so this is off by default.
   expand_when_ime_active: false
 
 apps:
-  # Apps where expansion is disabled (Bundle IDs; a trailing * matches a prefix).
-  # Cmd+V does not paste inside remote desktops and virtual machines, so listing them is recommended.
+  # Apps where expansion is disabled (application IDs or WM_CLASS classes; a trailing * matches a prefix).
+  # Ctrl+V does not paste inside remote desktops and virtual machines, so listing them is recommended.
   blacklist:
-    - com.parallels.desktop.console
-    - com.vmware.fusion
-    - com.microsoft.rdc.macos
+    - org.remmina.Remmina
+    - Remote-viewer
+    - Virt-manager
+    - VirtualBox Machine
+    - xfreerdp
   # Per-app injection method and delays; omitted fields fall back to settings.
   # Electron / Chromium apps handle paste more slowly; longer delays are more reliable.
   overrides:
-    - bundle_id: com.microsoft.VSCode
+    - bundle_id: Code
       pre_paste_delay_ms: 50
       restore_delay_ms: 300
-    - bundle_id: com.tinyspeck.slackmacgap
+    - bundle_id: Slack
       pre_paste_delay_ms: 50
       restore_delay_ms: 300
 
@@ -60,7 +62,7 @@ snippets:
       Someone)tpl";
 
 constexpr std::string_view traditionalChinese = R"tpl(# Vantrel 設定檔
-# 修改後從 Menu Bar 選「重新載入設定」，或執行 `Vantrel validate` 先檢查。
+# 修改後從系統匣圖示的選單選「重新載入設定」，或執行 `Vantrel validate` 先檢查。
 # 只支援 YAML 子集：key: value、- 清單、引號字串、| 與 > 區塊文字、# 註解。
 
 settings:
@@ -69,27 +71,29 @@ settings:
   # 內容含中文、Emoji、多行或超過 keys_max_length 時，一律強制改走 clipboard。
   default_mode: clipboard
   keys_max_length: 32
-  # 寫入剪貼簿後等多久才送 Cmd+V（毫秒，上限 10000）。
+  # 寫入剪貼簿後等多久才送 Ctrl+V（毫秒，上限 10000）。
   pre_paste_delay_ms: 30
-  # 送出 Cmd+V 後等多久才還原剪貼簿（毫秒，上限 10000）。
+  # 送出 Ctrl+V 後等多久才還原剪貼簿（毫秒，上限 10000）。
   restore_delay_ms: 150
   # 注音、倉頡、拼音等輸入法啟用時是否仍要展開。組字中回刪的字數對不上，預設不展開。
   expand_when_ime_active: false
 
 apps:
-  # 停用展開的 App（Bundle ID；結尾可用 * 比對前綴）。
-  # 遠端桌面與虛擬機裡 Cmd+V 不是貼上，建議列入。
+  # 停用展開的 App（應用程式 ID 或 WM_CLASS 類別；結尾可用 * 比對前綴）。
+  # 遠端桌面與虛擬機裡 Ctrl+V 不是貼上，建議列入。
   blacklist:
-    - com.parallels.desktop.console
-    - com.vmware.fusion
-    - com.microsoft.rdc.macos
+    - org.remmina.Remmina
+    - Remote-viewer
+    - Virt-manager
+    - VirtualBox Machine
+    - xfreerdp
   # 依 App 覆寫注入方式與延遲；沒寫的欄位沿用 settings。
   # Electron / Chromium 類 App 處理貼上較慢，延遲拉長較穩。
   overrides:
-    - bundle_id: com.microsoft.VSCode
+    - bundle_id: Code
       pre_paste_delay_ms: 50
       restore_delay_ms: 300
-    - bundle_id: com.tinyspeck.slackmacgap
+    - bundle_id: Slack
       pre_paste_delay_ms: 50
       restore_delay_ms: 300
 

@@ -7,7 +7,10 @@ namespace Platform {
 class SimStatusItem final : public StatusItem {
 public:
     explicit SimStatusItem(SimStatusBar& bar) : bar_(bar) { bar_.shown_.exists = true; }
-    ~SimStatusItem() override { bar_.shown_ = {}; }
+    ~SimStatusItem() override {
+        bar_.shown_ = {};
+        bar_.visibilityChanged_ = {};
+    }
 
     bool setSymbol(const std::string& name, const std::string&) override {
         const auto& known = bar_.availableSymbols;
@@ -21,6 +24,9 @@ public:
     void setMenu(std::vector<MenuItem> items) override {
         bar_.shown_.menu = std::move(items);
         ++bar_.shown_.menuBuilds;
+    }
+    void observeVisibility(std::function<void(bool)> changed) override {
+        bar_.visibilityChanged_ = std::move(changed);
     }
 
 private:
@@ -36,6 +42,10 @@ std::vector<std::string> SimStatusBar::menuTitles() const {
     for (const MenuItem& item : shown_.menu)
         titles.push_back(item.kind == MenuItem::Kind::separator ? "---" : item.title);
     return titles;
+}
+
+void SimStatusBar::setTrayShown(bool shown) {
+    if (visibilityChanged_) visibilityChanged_(shown);
 }
 
 bool SimStatusBar::choose(const std::string& title) {

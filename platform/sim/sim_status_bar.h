@@ -32,10 +32,13 @@ public:
     std::vector<std::string> menuTitles() const;
     // Runs the action of the enabled item with this title; false when there is none.
     bool choose(const std::string& title);
+    // A panel that comes or goes, as the item's visibility observer hears it.
+    void setTrayShown(bool shown);
 
 private:
     friend class SimStatusItem;
     Shown shown_;
+    std::function<void(bool)> visibilityChanged_;
 };
 
 class SimUrlOpener final : public UrlOpener {

@@ -40,6 +40,7 @@ Services X11Platform::services() {
     s.secureInput = &secureInput_;
     s.process = &process_;
     s.urlOpener = &urlOpener_;
+    s.statusBar = &statusBar_;
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/desktop_bus/desktop_bus.h"
+#include "platform/desktop_bus/status_notifier_item.h"
 #include "platform/glib/glib_main_loop.h"
 #include "platform/posix_process.h"
 #include "platform/services.h"
@@ -41,6 +42,7 @@ public:
     X11Pasteboard& pasteboard() { return *pasteboard_; }
     X11Workspace& workspace() { return *workspace_; }
     DesktopBus& desktopBus() { return bus_; }
+    StatusBar& statusBar() { return statusBar_; }
 
 private:
     X11Platform() = default;
@@ -48,6 +50,7 @@ private:
     GLibMainLoop loop_;
     // The D-Bus services (accessibility, input methods, the tray) are the desktop's, not X's.
     DesktopBus bus_;
+    StatusNotifierBar statusBar_{bus_};
     SystemClock clock_;
     X11PostTags tags_;
     X11Permissions permissions_;

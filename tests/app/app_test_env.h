@@ -18,7 +18,7 @@ inline std::map<std::string, std::string> userEnvironment(const TempHome& home,
 
 inline const std::string kUsageEnglish =
     "Usage: Vantrel [command] [--config path]\n\nCommands:\n"
-    "  run          Run in the background with a menu bar icon (default)\n"
+    "  run          Run in the background with a tray icon (default)\n"
     "  validate     Check the config file and list snippets and warnings\n"
     "  check        Show permissions, Secure Input, and config file status\n"
     "  init-config  Write the template if the config file does not exist\n"
@@ -28,7 +28,7 @@ inline const std::string kUsageEnglish =
     "\"(zh-Hant)\"";
 
 inline const std::string kUsageChinese = "用法：Vantrel [指令] [--config 路徑]\n\n指令：\n"
-                                         "  run          常駐執行並顯示 Menu Bar 圖示（預設）\n"
+                                         "  run          常駐執行並顯示系統匣圖示（預設）\n"
                                          "  validate     檢查設定檔，列出片段與警告\n"
                                          "  check        顯示權限、安全輸入與設定檔狀態\n"
                                          "  init-config  設定檔不存在時寫入範本\n"

@@ -40,7 +40,8 @@ SimRunMode::SimRunMode(const std::string& configText) {
     env.ownProcessID = sim.process.processID();
     controller = App::ExpanderController::create(
         App::ConfigStore(home.path() / ".config" / "vantrel" / "config.yaml"), env);
-    delegate = App::StatusItemController::create(controller, {&statusBar, &urlOpener, {}});
+    delegate = App::StatusItemController::create(controller,
+                                                 {&statusBar, &urlOpener, kPrivacySettingsURL});
 }
 
 SimRunMode::~SimRunMode() {

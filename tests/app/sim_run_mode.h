@@ -20,6 +20,7 @@ class SimRunMode {
 public:
     static constexpr std::int32_t editorPID = 100;
     static constexpr std::int32_t otherPID = 200;
+    static constexpr const char* kPrivacySettingsURL = "sim-settings:privacy";
 
     // Writes `configText` (unless empty) and sets up an editor with a text field and a
     // password field, and a second application, the editor frontmost.

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace VantrelTest {
 namespace {
 
-using Core::Language;
 using App::ExpanderStatus;
+using Core::Language;
 
 ExpanderStatus running() {
     ExpanderStatus s;
@@ -133,6 +135,19 @@ TEST_F(StatusItem, MenuItemsFollowTheStatus) {
         EXPECT_EQ(run.statusBar.menuTitles(), c.titles) << c.name;
     }
 
+    {
+        // A desktop without a page that grants permissions has nothing to open.
+        SimRunMode run("snippets: []\n");
+        run.delegate =
+            App::StatusItemController::create(run.controller, {&run.statusBar, &run.urlOpener, {}});
+        run.launch();
+        run.delegate->render(missing);
+        EXPECT_EQ(run.statusBar.menuTitles(),
+                  (std::vector<std::string>{"Missing permissions: Accessibility, Input Monitoring",
+                                            "---", "Enable Expansion", "Reload Config",
+                                            "Open Config File", "---", "Quit"}));
+    }
+
     Language::setCurrent(Language::traditionalChinese);
     SimRunMode run("snippets: []\n");
     run.launch();
@@ -163,6 +178,30 @@ TEST_F(StatusItem, MenuActions) {
               std::vector<std::string>{(run.home.path() / ".config/vantrel/config.yaml").string()});
     ASSERT_TRUE(run.statusBar.choose("Quit"));
     EXPECT_TRUE(run.sim.loop.hasPendingTerminate());
+}
+
+TEST_F(StatusItem, NoTrayIsLoggedOnceInEitherLanguage) {
+    struct Case {
+        Language language;
+        std::string line;
+    };
+    const Case cases[] = {
+        {Language::english,
+         "No tray is available; running without an icon (kill -USR1 pauses, kill -HUP reloads)"},
+        {Language::traditionalChinese,
+         "沒有可用的系統匣，以無圖示方式執行（kill -USR1 暫停、kill -HUP 重新載入設定）"}};
+    for (const Case& c : cases) {
+        Language::setCurrent(c.language);
+        SimRunMode run("snippets: []\n");
+        run.launch();
+        run.statusBar.setTrayShown(true);
+        EXPECT_FALSE(run.logged(c.line));
+        run.statusBar.setTrayShown(false);
+        run.statusBar.setTrayShown(true);
+        run.statusBar.setTrayShown(false);
+        const auto lines = run.logLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), 1) << c.line;
+    }
 }
 
 TEST_F(StatusItem, StatusChangesNotifyOnlyWhenSomethingChanged) {

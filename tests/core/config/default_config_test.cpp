@@ -28,8 +28,8 @@ TEST(DefaultConfig, TextShape) {
         std::size_t lineCount;
         std::string_view firstLine;
     };
-    const Case cases[] = {{Language::english, 53, "# Vantrel config file"},
-                          {Language::traditionalChinese, 52, "# Vantrel 設定檔"}};
+    const Case cases[] = {{Language::english, 55, "# Vantrel config file"},
+                          {Language::traditionalChinese, 54, "# Vantrel 設定檔"}};
     for (const Case& c : cases) {
         std::string_view text = DefaultConfig::yaml(c.language);
         std::vector<std::string_view> l = lines(text);
@@ -40,6 +40,16 @@ TEST(DefaultConfig, TextShape) {
         EXPECT_EQ(text.find('\r'), std::string_view::npos);
         for (std::string_view line : l)
             EXPECT_TRUE(line.empty() || line.back() != ' ') << "trailing space: " << line;
+    }
+}
+
+TEST(DefaultConfig, NamesNothingThatExistsOnlyOnMacOS) {
+    const std::string_view macOnly[] = {"Cmd", "Menu Bar", "menu bar", "Bundle ID", "com."};
+    for (Language language : {Language::english, Language::traditionalChinese}) {
+        std::string_view text = DefaultConfig::yaml(language);
+        for (std::string_view word : macOnly)
+            EXPECT_EQ(text.find(word), std::string_view::npos) << word;
+        EXPECT_NE(text.find("Ctrl+V"), std::string_view::npos);
     }
 }
 
@@ -62,11 +72,10 @@ TEST(DefaultConfig, BothTemplatesDecodeToTheSameConfig) {
 
     EXPECT_EQ(english.settings, Config{}.settings);
     EXPECT_EQ(english.blacklist,
-              (std::vector<std::string>{"com.parallels.desktop.console", "com.vmware.fusion",
-                                        "com.microsoft.rdc.macos"}));
-    EXPECT_EQ(english.overrides,
-              (std::vector<AppOverride>{{"com.microsoft.VSCode", std::nullopt, 50, 300},
-                                        {"com.tinyspeck.slackmacgap", std::nullopt, 50, 300}}));
+              (std::vector<std::string>{"org.remmina.Remmina", "Remote-viewer", "Virt-manager",
+                                        "VirtualBox Machine", "xfreerdp"}));
+    EXPECT_EQ(english.overrides, (std::vector<AppOverride>{{"Code", std::nullopt, 50, 300},
+                                                           {"Slack", std::nullopt, 50, 300}}));
     ASSERT_EQ(english.snippets.size(), 4u);
     EXPECT_EQ(english.snippets[0].trigger, ";mail");
     EXPECT_EQ(english.snippets[0].replace, "someone@example.com");
