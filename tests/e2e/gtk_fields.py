@@ -49,8 +49,7 @@ def window2():
 def command(channel, _condition):
     line = channel.readline()
     if not line:
-        Gtk.main_quit()
-        return False
+        return False  # no more commands; the window stays until terminated
     words = line.split()
     if words[:1] == ["focus"]:
         widget = widgets[words[1]]

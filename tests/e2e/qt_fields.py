@@ -39,7 +39,7 @@ keep("password", password)
 def command():
     line = sys.stdin.readline()
     if not line:
-        app.quit()
+        notifier.setEnabled(False)  # no more commands; the window stays until terminated
         return
     words = line.split()
     if words[:1] == ["focus"]:

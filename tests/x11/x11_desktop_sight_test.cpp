@@ -3,6 +3,9 @@
 // GoogleTest before Xlib, whose None macro would break it.
 #include <gtest/gtest.h>
 
+#include "bridge/focus_probe.h"
+#include "platform/desktop_bus/atspi_focus.h"
+#include "platform/desktop_bus/desktop_bus.h"
 #include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_accessibility.h"
 #include "platform/x11/x11_keyboard_grab.h"
@@ -11,6 +14,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <algorithm>
+#include <cstdio>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +99,54 @@ TEST(X11KeyboardGrab, AForeignGrabReadsAsSecureInputUntilReleased) {
     XUngrabKeyboard(d, CurrentTime);
     XSync(d, False);
     EXPECT_TRUE(runUntil(loop, [&] { return !grab->isEnabled(); }));
+}
+
+// Tab walks the focus through a GTK window (plain, password, second entry, tree, list,
+// button); after each move the probe sees the new element, and one expansion's worth of
+// probes (three) stays cheap: the role came with the focus event.
+TEST(X11Figures, FocusProbeSeesGtkElementsCheaply) {
+    Platform::GLibMainLoop loop;
+    Platform::DesktopBus bus;
+    Platform::AtspiFocus focus(bus);
+    ASSERT_TRUE(focus.available());
+    auto workspace = Platform::X11Workspace::open(loop);
+    auto accessibility = Platform::X11Accessibility::open(&focus, workspace.get());
+    struct Off final : Platform::SecureInput {
+        bool isEnabled() override { return false; }
+    } secureInput;
+    const std::string dir = temporaryDirectory();
+    Child gtk({"/usr/bin/python3", VANTREL_X11_TEST_DIR "/../e2e/gtk_fields.py", dir});
+    ASSERT_TRUE(runUntil(
+        loop, [&] { return fileExists(dir + "/ready"); }, 15000ms));
+    runFor(loop, 500ms);
+
+    User user;
+    const std::uint8_t tab =
+        static_cast<std::uint8_t>(XKeysymToKeycode(user.display(), XStringToKeysym("Tab")));
+    std::vector<double> perExpansionMs;
+    std::set<std::string> roles;
+    int secure = 0;
+    for (int i = 0; i < 50; ++i) {
+        user.tap(tab);
+        runFor(loop, 60ms); // the focus event and the role request's answer
+        const auto start = std::chrono::steady_clock::now();
+        Core::FocusSnapshot last;
+        for (int probe = 0; probe < 3; ++probe)
+            last = Bridge::FocusProbe::snapshot(*accessibility, secureInput);
+        perExpansionMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        EXPECT_EQ(last.processID, gtk.pid());
+        if (last.focusedRole) roles.insert(*last.focusedRole);
+        if (last.secureTextFieldFocused) ++secure;
+    }
+    EXPECT_GT(secure, 0);
+    EXPECT_TRUE(roles.count("AXTextField") && roles.count("AXTable") && roles.count("AXButton"))
+        << roles.size();
+    std::sort(perExpansionMs.begin(), perExpansionMs.end());
+    std::printf("figure: focus probe per expansion (3 snapshots) median %.3f ms, worst %.3f ms "
+                "(of 50)\n",
+                perExpansionMs[25], perExpansionMs.back());
 }
 
 } // namespace
