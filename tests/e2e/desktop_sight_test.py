@@ -348,7 +348,57 @@ CASES = [test_gtk_password_entry_never_expanded_plain_entry_beside_it_is,
          test_ibus_hangul_with_expand_when_ime_active]
 
 
+LATENCY_CONFIG = """snippets:
+  - trigger: ";abcd"
+    replace: twenty characters ok
+    mode: keys
+"""
+
+
+def measure_latency(env, label):
+    """Median time from the trigger's last key press to the replacement complete in a GTK
+    entry, 50 keys-mode expansions, beside a plain key typed the same way."""
+    s = Session(LATENCY_CONFIG, env)
+    try:
+        gtk = s.app(GTK_FIELDS)
+        gtk.focus("plain")
+        expected = ""
+
+        def timed(keys, final):
+            start = time.monotonic()
+            subprocess.run(["xdotool", "type", keys], check=True)
+            wait_for(lambda: gtk.text("plain") == final, 5, interval=0.0005)
+            if gtk.text("plain") != final:
+                raise AssertionError("entry shows %r, expected %r" % (gtk.text("plain"), final))
+            return time.monotonic() - start
+
+        baseline = []
+        for _ in range(20):
+            expected += "x"
+            baseline.append(timed("x", expected))
+        samples = []
+        for _ in range(50):
+            time.sleep(0.1)
+            type_keys(" ;abc")
+            expected += " ;abc"
+            wait_for(lambda: gtk.text("plain") == expected, 5)
+            expected = expected[:-4] + "twenty characters ok"
+            samples.append(timed("d", expected))
+        base = statistics.median(baseline) * 1000
+        keys = statistics.median(samples) * 1000
+        floor = (5 + 20) * 2.0
+        print("latency %s: plain key %.1f ms; keys mode median %.1f ms, %.1f ms beyond the "
+              "plain key (floor %.1f ms, %.2fx)" % (label, base, keys, keys - base, floor,
+                                                   (keys - base) / floor))
+    finally:
+        s.close()
+
+
 def main():
+    if "--latency" in OPTIONS:
+        measure_latency({}, "with the accessibility bus")
+        measure_latency({"DBUS_SESSION_BUS_ADDRESS": None}, "without it")
+        return 0
     chosen = [c for c in CASES if not OPTIONS or c.__name__ in OPTIONS]
     passed = failed = 0
     for case in chosen:
