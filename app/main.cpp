@@ -8,6 +8,8 @@
 #include "core/text/preferred_languages.h"
 
 #ifdef VANTREL_HAS_X11
+#include "platform/desktop_bus/accessibility_support.h"
+#include "platform/desktop_bus/desktop_bus.h"
 #include "platform/x11/x11_permissions.h"
 #include "platform/x11/x11_secure_input.h"
 #endif
@@ -40,6 +42,11 @@ int runCheckOnThisDesktop(const ConfigStore& store) {
 #ifdef VANTREL_HAS_X11
     Platform::X11Permissions permissions;
     Platform::X11SecureInput secureInput;
+    // Only a reachable display makes the accessibility bus matter.
+    if (permissions.accessibilityGranted(false)) {
+        Platform::DesktopBus bus;
+        return runCheck(store, permissions, secureInput, Platform::accessibilitySupport(bus));
+    }
 #else
     NoPermissions permissions;
     NoSecureInput secureInput;

@@ -1,6 +1,6 @@
 #include "platform/x11/x11_platform.h"
 
-#include "platform/desktop_bus/accessibility_switch.h"
+#include "platform/desktop_bus/accessibility_support.h"
 
 #include <X11/Xlib.h>
 
@@ -26,7 +26,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     p.atspiFocus_ = std::make_unique<AtspiFocus>(p.bus_);
     p.accessibility_ = X11Accessibility::open(p.atspiFocus_.get(), p.workspace_.get());
     if (!p.poster_ || !p.pasteboard_ || !p.workspace_ || !p.accessibility_) return nullptr;
-    p.accessibility_->setSupport({p.atspiFocus_->available(), accessibilitySwitchOn(p.bus_)});
+    p.accessibility_->setSupport(accessibilitySupport(p.bus_));
     p.taps_ = std::make_unique<X11EventTaps>(p.loop_, p.keyboard_.get(), p.tags_);
     return platform;
 }

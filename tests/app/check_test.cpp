@@ -102,6 +102,11 @@ TEST(Check, WithBothPermissionsABrokenConfigStillPasses) {
               "✓ Accessibility\n✓ Input Monitoring\n✓ Secure Input is off\n");
     EXPECT_NE(r.out.find("✗ Config file: "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Two permissions"), std::string::npos);
+    // No session bus in this environment, so no accessibility bus either.
+    EXPECT_NE(r.out.find("✗ No accessibility bus: password fields, lists and buttons cannot be "
+                         "recognised\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(r.status, 0);
 }
 

@@ -287,6 +287,20 @@ def test_focus_moved_between_erase_and_paste(s):
     assert wait_for(lambda: clipboard() == b"the user's clipboard", 3), clipboard()
 
 
+def test_check_reports_the_accessibility_switch(s):
+    def check():
+        return subprocess.run([VANTREL, "check"], capture_output=True, text=True, timeout=20,
+                              env=dict(os.environ, HOME=s.home, LANGUAGE="en")).stdout
+    off = "✗ The desktop's accessibility switch is off"
+    on = "✓ Accessibility bus: password fields are recognised"
+    assert off in check() and on not in check(), check()
+    a11y_switch(True)
+    try:
+        assert on in check() and off not in check(), check()
+    finally:
+        a11y_switch(False)
+
+
 class IBus:
     """A private ibus-daemon for the session's home, where vantrel looks for its address."""
 
@@ -344,6 +358,7 @@ CASES = [test_gtk_password_entry_never_expanded_plain_entry_beside_it_is,
          test_qt_password_field_with_the_accessibility_switch_on,
          test_keyboard_grab_pauses_like_secure_input,
          test_focus_moved_between_erase_and_paste,
+         test_check_reports_the_accessibility_switch,
          test_ibus_hangul_pauses_expansion_an_xkb_engine_does_not,
          test_ibus_hangul_with_expand_when_ime_active]
 
