@@ -1,5 +1,6 @@
 #include "platform/x11/x11_input_sources.h"
 
+#include "platform/desktop_bus/fcitx_input_method.h"
 #include "platform/desktop_bus/ibus_input_method.h"
 #include "platform/x11/x11_keyboard.h"
 
@@ -13,6 +14,7 @@ std::shared_ptr<const KeyboardLayout> X11InputSources::currentKeyboardLayout() {
 
 std::optional<InputSourceType> X11InputSources::currentInputSourceType() {
     if (ibus_ && ibus_->inputMethodActive()) return InputSourceType::inputMethod;
+    if (fcitx_ && fcitx_->inputMethodActive()) return InputSourceType::inputMethod;
     return keyboard_.currentInputSourceType();
 }
 
@@ -22,9 +24,12 @@ Subscription X11InputSources::observeSelectionChanges(std::function<void()> hand
         keyboard_.observeSelectionChanges([shared] { (*shared)(); }));
     auto methods = std::make_shared<Subscription>(ibus_ ? ibus_->observe([shared] { (*shared)(); })
                                                         : Subscription());
-    return Subscription([layouts, methods] {
+    auto fcitx = std::make_shared<Subscription>(fcitx_ ? fcitx_->observe([shared] { (*shared)(); })
+                                                       : Subscription());
+    return Subscription([layouts, methods, fcitx] {
         layouts->cancel();
         methods->cancel();
+        fcitx->cancel();
     });
 }
 

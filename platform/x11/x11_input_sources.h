@@ -4,16 +4,17 @@
 
 namespace Platform {
 
+class FcitxInputMethod;
 class IBusInputMethod;
 class X11Keyboard;
 
 // The keyboard layout from XKB, and whether an input method rather than a layout is
-// selected from the input method framework when one runs.
+// selected from the input method frameworks that run (IBus, Fcitx5).
 class X11InputSources final : public InputSources {
 public:
-    // Main thread. Without `ibus` only layouts are ever selected.
-    X11InputSources(X11Keyboard& keyboard, IBusInputMethod* ibus)
-        : keyboard_(keyboard), ibus_(ibus) {}
+    // Main thread. Without a framework only layouts are ever selected.
+    X11InputSources(X11Keyboard& keyboard, IBusInputMethod* ibus, FcitxInputMethod* fcitx)
+        : keyboard_(keyboard), ibus_(ibus), fcitx_(fcitx) {}
 
     std::shared_ptr<const KeyboardLayout> currentKeyboardLayout() override;
     std::optional<InputSourceType> currentInputSourceType() override;
@@ -22,6 +23,7 @@ public:
 private:
     X11Keyboard& keyboard_;
     IBusInputMethod* ibus_;
+    FcitxInputMethod* fcitx_;
 };
 
 } // namespace Platform

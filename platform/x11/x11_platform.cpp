@@ -17,7 +17,9 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     p.keyboard_ = X11Keyboard::open(p.loop_);
     if (!p.keyboard_) return nullptr;
     p.ibus_ = std::make_unique<IBusInputMethod>();
-    p.inputSources_ = std::make_unique<X11InputSources>(*p.keyboard_, p.ibus_.get());
+    p.fcitx_ = std::make_unique<FcitxInputMethod>(p.bus_);
+    p.inputSources_ =
+        std::make_unique<X11InputSources>(*p.keyboard_, p.ibus_.get(), p.fcitx_.get());
     p.poster_ = X11EventPoster::open(*p.keyboard_, p.tags_);
     p.pasteboard_ = X11Pasteboard::open(p.loop_);
     p.workspace_ = X11Workspace::open(p.loop_);
@@ -27,6 +29,8 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     p.accessibility_ = X11Accessibility::open(p.atspiFocus_.get(), p.workspace_.get());
     if (!p.poster_ || !p.pasteboard_ || !p.workspace_ || !p.accessibility_) return nullptr;
     p.accessibility_->setSupport(accessibilitySupport(p.bus_));
+    p.fcitxRefresh_ = p.workspace_->observeWindowActivations(
+        [fcitx = p.fcitx_.get()](const std::optional<RunningApplication>&) { fcitx->refresh(); });
     p.taps_ = std::make_unique<X11EventTaps>(p.loop_, p.keyboard_.get(), p.tags_);
     return platform;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/desktop_bus/atspi_focus.h"
 #include "platform/desktop_bus/desktop_bus.h"
+#include "platform/desktop_bus/fcitx_input_method.h"
 #include "platform/desktop_bus/ibus_input_method.h"
 #include "platform/glib/glib_main_loop.h"
 #include "platform/posix_process.h"
@@ -50,6 +51,7 @@ private:
     DesktopBus bus_;
     std::unique_ptr<AtspiFocus> atspiFocus_;
     std::unique_ptr<IBusInputMethod> ibus_;
+    std::unique_ptr<FcitxInputMethod> fcitx_;
     SystemClock clock_;
     X11PostTags tags_;
     X11Permissions permissions_;
@@ -62,6 +64,8 @@ private:
     std::unique_ptr<X11Workspace> workspace_;
     std::unique_ptr<X11KeyboardGrab> keyboardGrab_;
     std::unique_ptr<X11Accessibility> accessibility_;
+    // Fcitx5 tells no change of its state: it is asked again at each window change.
+    Subscription fcitxRefresh_;
 };
 
 } // namespace Platform

@@ -19,6 +19,7 @@ import traceback
 
 VANTREL, TK_ENTRY, TK_WINDOWS, GTK_FIELDS, QT_FIELDS, GRABBER = sys.argv[1:7]
 OPTIONS = sys.argv[7:]
+FCITX_CONTEXT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fcitx_context.py")
 
 CONFIG = """apps:
   overrides:
@@ -351,6 +352,65 @@ test_ibus_hangul_with_expand_when_ime_active.config = (
     "settings:\n  expand_when_ime_active: true\n" + CONFIG)
 
 
+FCITX_PROFILE = """[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=hangul
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=hangul
+Layout=
+
+[GroupOrder]
+0=Default
+"""
+
+
+def test_fcitx5_hangul_pauses_expansion_a_layout_does_not(s):
+    env = dict(os.environ, HOME=s.home, XDG_CONFIG_HOME=os.path.join(s.home, ".config"))
+    os.makedirs(os.path.join(s.home, ".config", "fcitx5"))
+    with open(os.path.join(s.home, ".config", "fcitx5", "profile"), "w") as f:
+        f.write(FCITX_PROFILE)
+    # Only what the test needs: no X frontends that would take the keyboard.
+    subprocess.run(["fcitx5", "-d", "--disable=all",
+                    "--enable=keyboard,hangul,dbus,dbusfrontend"], env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def controller(method):
+        return subprocess.run(["gdbus", "call", "--session", "-d", "org.fcitx.Fcitx5", "-o",
+                               "/controller", "-m", "org.fcitx.Fcitx.Controller1." + method],
+                              capture_output=True, text=True, timeout=10)
+    context = None
+    try:
+        assert wait_for(lambda: controller("State").returncode == 0, 15), "fcitx5 did not start"
+        context = subprocess.Popen(["/usr/bin/python3", FCITX_CONTEXT], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, text=True)
+        assert context.stdout.readline().strip() == "ready"
+
+        def send(command):
+            context.stdin.write(command + "\n")
+            context.stdin.flush()
+            return context.stdout.readline().split()
+
+        assert send("activate") == ["done", "2"]
+        first = s.tk_entry("First")  # a window change: vantrel reads the state
+        type_keys(";sig")
+        stays(lambda: read(first), ";sig", "the first entry")
+        assert send("deactivate") == ["done", "1"]
+        second = s.tk_entry("Second")
+        type_keys(";sig")
+        expect(lambda: read(second), SIG, "the second entry")
+    finally:
+        if context:
+            context.stdin.close()
+            context.wait(5)
+        controller("Exit")
+
+
 CASES = [test_gtk_password_entry_never_expanded_plain_entry_beside_it_is,
          test_gtk_list_tree_and_button_not_expanded,
          test_focus_move_inside_an_application_drops_a_half_typed_trigger,
@@ -360,7 +420,8 @@ CASES = [test_gtk_password_entry_never_expanded_plain_entry_beside_it_is,
          test_focus_moved_between_erase_and_paste,
          test_check_reports_the_accessibility_switch,
          test_ibus_hangul_pauses_expansion_an_xkb_engine_does_not,
-         test_ibus_hangul_with_expand_when_ime_active]
+         test_ibus_hangul_with_expand_when_ime_active,
+         test_fcitx5_hangul_pauses_expansion_a_layout_does_not]
 
 
 LATENCY_CONFIG = """snippets:
