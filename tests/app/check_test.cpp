@@ -65,7 +65,10 @@ public:
             display_ = ":" + std::to_string(n);
             pid_ = ::fork();
             if (pid_ == 0) {
-                ::execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-nolisten", "tcp", nullptr);
+                // -noreset: each probe is the last client when it closes, and a server reset
+                // in between would refuse the next one.
+                ::execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-nolisten", "tcp", "-noreset",
+                        nullptr);
                 ::_exit(127);
             }
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
