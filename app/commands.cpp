@@ -74,7 +74,8 @@ int runValidate(const ConfigStore& store) {
 }
 
 int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
-             Platform::SecureInput& secureInput) {
+             Platform::SecureInput& secureInput,
+             std::optional<Platform::AccessibilitySupport> support) {
     const bool accessibility = Bridge::Permissions::accessibilityGranted(permissions, false);
     const bool inputMonitoring = Bridge::Permissions::inputMonitoringGranted(permissions);
     const auto mark = [](bool ok) { return std::string(ok ? "✓ " : "✗ "); };
@@ -96,6 +97,21 @@ int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
     } catch (const std::exception& e) {
         printLine(localized(std::string("✗ Config file: ") + e.what(),
                             std::string("✗ 設定檔：") + e.what()));
+    }
+    if (support) {
+        if (!support->busReachable)
+            printLine("✗ " + localized("No accessibility bus: password fields, lists and buttons "
+                                       "cannot be recognised",
+                                       "沒有輔助使用匯流排：無法辨識密碼欄、清單與按鈕"));
+        else if (support->toolkitsEnabled == false)
+            printLine("✗ " + localized("The desktop's accessibility switch is off: password "
+                                       "fields of Qt and Chromium-based applications cannot be "
+                                       "recognised",
+                                       "桌面的輔助使用開關未開啟：無法辨識 Qt 與 Chromium "
+                                       "類應用程式的密碼欄"));
+        else
+            printLine("✓ " + localized("Accessibility bus: password fields are recognised",
+                                       "輔助使用匯流排：可辨識密碼欄"));
     }
     if (accessibility && inputMonitoring) return 0;
     printLine("\n" + permissionsGuidance());

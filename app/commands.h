@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/config_store.h"
+#include "platform/accessibility.h"
 #include "platform/permissions.h"
 #include "platform/secure_input.h"
 
@@ -10,7 +11,10 @@ namespace App {
 int runHelp();
 int runInitConfig(const ConfigStore& store);
 int runValidate(const ConfigStore& store);
+// `support`, when the desktop has a word on it, adds what it means for recognising password
+// fields.
 int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
-             Platform::SecureInput& secureInput);
+             Platform::SecureInput& secureInput,
+             std::optional<Platform::AccessibilitySupport> support = std::nullopt);
 
 } // namespace App

@@ -150,9 +150,27 @@ void ExpanderController::start() {
         Bridge::Permissions::requestInputMonitoring(*services_.permissions);
     poll();
     if (!status_.missingPermissions.empty()) env_.log(permissionsGuidance());
+    logAccessibilitySupport();
     pollTimer_ = services_.mainLoop->addRepeatingTimer(std::chrono::seconds(1), [weak] {
         if (auto self = weak.lock()) self->poll();
     });
+}
+
+// Said once, so that a user knows why a password field may still get an expansion.
+void ExpanderController::logAccessibilitySupport() {
+    const std::optional<Platform::AccessibilitySupport> support =
+        services_.accessibility->support();
+    if (!support) return;
+    if (!support->busReachable)
+        env_.log(localized("No accessibility bus on this desktop: password fields, lists and "
+                           "buttons cannot be recognised, so triggers expand in them too",
+                           "此桌面沒有輔助使用匯流排：無法辨識密碼欄、清單與按鈕，"
+                           "觸發字在其中也會展開"));
+    else if (support->toolkitsEnabled == false)
+        env_.log(localized("The desktop's accessibility switch is off: password fields of Qt and "
+                           "Chromium-based applications cannot be recognised (see README)",
+                           "桌面的輔助使用開關未開啟：無法辨識 Qt 與 Chromium 類應用程式的密碼欄"
+                           "（見 README）"));
 }
 
 void ExpanderController::pointFocusWatcherAtFrontmost() {

@@ -76,6 +76,7 @@ private:
         if (onStatusChange) onStatusChange(status_);
     }
     void pointFocusWatcherAtFrontmost();
+    void logAccessibilitySupport();
     // Runs `block` on the work queue with the controller held for as long as it runs.
     void submit(std::function<void(ExpanderController&)> block);
     static void releaseOnMainLoop(std::shared_ptr<ExpanderController> self);

@@ -21,7 +21,8 @@ namespace {
 int runCheckOnThisDesktop(const ConfigStore& store) {
     auto desktop = Platform::openDesktop();
     const Platform::Services services = desktop->services();
-    return runCheck(store, *services.permissions, *services.secureInput);
+    return runCheck(store, *services.permissions, *services.secureInput,
+                    services.accessibility->support());
 }
 
 } // namespace

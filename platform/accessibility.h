@@ -20,6 +20,15 @@ inline constexpr const char* list = "AXList";
 inline constexpr const char* secureTextFieldSubrole = "AXSecureTextField";
 } // namespace AccessibilityRole
 
+// What the desktop offers for reading focused elements, for telling the user at start-up.
+struct AccessibilitySupport {
+    // Without it no element is ever read: password fields cannot be recognised.
+    bool busReachable = false;
+    // The desktop-wide switch without which Qt and Chromium-based applications keep their
+    // elements to themselves (GTK exposes them regardless). Absent when it cannot be read.
+    std::optional<bool> toolkitsEnabled;
+};
+
 struct FocusedElement {
     std::optional<std::string> role;    // absent when it cannot be read as text
     std::optional<std::string> subrole; // likewise
@@ -39,6 +48,8 @@ public:
     // changes. Absent when the process cannot be observed. Main loop thread only.
     virtual std::optional<Subscription> observeFocusChanges(std::int32_t pid,
                                                             std::function<void()> handler) = 0;
+    // Absent when the desktop has no such notion (or a test desktop does not care).
+    virtual std::optional<AccessibilitySupport> support() { return std::nullopt; }
 };
 
 } // namespace Platform

@@ -443,6 +443,16 @@ std::optional<std::int32_t> SimDesktop::focusedApplicationProcessID() {
     return frontmost_;
 }
 
+std::optional<AccessibilitySupport> SimDesktop::support() {
+    std::lock_guard lock(mutex_);
+    return accessibilitySupport_;
+}
+
+void SimDesktop::setAccessibilitySupport(std::optional<AccessibilitySupport> support) {
+    std::lock_guard lock(mutex_);
+    accessibilitySupport_ = support;
+}
+
 std::optional<FocusedElement> SimDesktop::focusedElement() {
     std::chrono::milliseconds wait{0};
     {

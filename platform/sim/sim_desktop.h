@@ -107,6 +107,9 @@ public:
     std::optional<FocusedElement> focusedElement() override;
     std::optional<Subscription> observeFocusChanges(std::int32_t pid,
                                                     std::function<void()> handler) override;
+    std::optional<AccessibilitySupport> support() override;
+    // What support() answers; absent (the default) means the desktop has nothing to say.
+    void setAccessibilitySupport(std::optional<AccessibilitySupport> support);
     // Workspace
     std::optional<RunningApplication> frontmostApplication() override;
     Subscription observeActivations(
@@ -167,6 +170,7 @@ private:
     std::size_t selectedSource_ = 0;
     bool secureInput_ = false;
     bool accessibilityTrusted_ = true;
+    std::optional<AccessibilitySupport> accessibilitySupport_;
     bool inputMonitoringGranted_ = true;
     int accessibilityPrompts_ = 0;
     int inputMonitoringRequests_ = 0;

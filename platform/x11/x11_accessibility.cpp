@@ -1,20 +1,24 @@
 #include "platform/x11/x11_accessibility.h"
 
+#include "platform/desktop_bus/atspi_focus.h"
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_window_info.h"
+#include "platform/x11/x11_workspace.h"
 
 #include <X11/Xlib.h>
 
 namespace Platform {
 
-std::unique_ptr<X11Accessibility> X11Accessibility::open() {
+std::unique_ptr<X11Accessibility> X11Accessibility::open(AtspiFocus* focus,
+                                                         X11Workspace* workspace) {
     X11Errors::install();
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
-    return std::unique_ptr<X11Accessibility>(new X11Accessibility(display));
+    return std::unique_ptr<X11Accessibility>(new X11Accessibility(display, focus, workspace));
 }
 
-X11Accessibility::X11Accessibility(Display* display) : display_(display) {
+X11Accessibility::X11Accessibility(Display* display, AtspiFocus* focus, X11Workspace* workspace)
+    : display_(display), focus_(focus), workspace_(workspace) {
     X11Errors::survive(display_, "accessibility", &lost_);
 }
 
@@ -30,6 +34,34 @@ std::optional<std::int32_t> X11Accessibility::focusedApplicationProcessID() {
     auto app = X11WindowInfo::application(display_, *window);
     if (!app || app->processID <= 0) return std::nullopt;
     return app->processID;
+}
+
+std::optional<FocusedElement> X11Accessibility::focusedElement() {
+    if (!focus_ || !focus_->available()) return std::nullopt;
+    // The last focus event may come from an application that is no longer in front.
+    const auto pid = focusedApplicationProcessID();
+    if (!pid) return std::nullopt;
+    return focus_->focusedElement(*pid, std::chrono::milliseconds(timeoutMs_.load()));
+}
+
+std::optional<Subscription> X11Accessibility::observeFocusChanges(std::int32_t pid,
+                                                                  std::function<void()> handler) {
+    const bool viaAtspi = focus_ && focus_->available();
+    if (!viaAtspi && !workspace_) return std::nullopt;
+    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    Subscription elements =
+        viaAtspi ? focus_->observe(pid, [shared] { (*shared)(); }) : Subscription();
+    Subscription windows;
+    if (workspace_)
+        windows = workspace_->observeWindowActivations(
+            [shared, pid](const std::optional<RunningApplication>& app) {
+                if (app && app->processID == pid) (*shared)();
+            });
+    return Subscription([elements = std::make_shared<Subscription>(std::move(elements)),
+                         windows = std::make_shared<Subscription>(std::move(windows))] {
+        elements->cancel();
+        windows->cancel();
+    });
 }
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #include "platform/x11/x11_platform.h"
 
+#include "platform/desktop_bus/accessibility_support.h"
+
 #include <X11/Xlib.h>
 
 namespace Platform {
@@ -14,11 +16,21 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     auto& p = *platform;
     p.keyboard_ = X11Keyboard::open(p.loop_);
     if (!p.keyboard_) return nullptr;
+    p.ibus_ = std::make_unique<IBusInputMethod>();
+    p.fcitx_ = std::make_unique<FcitxInputMethod>(p.bus_);
+    p.inputSources_ =
+        std::make_unique<X11InputSources>(*p.keyboard_, p.ibus_.get(), p.fcitx_.get());
     p.poster_ = X11EventPoster::open(*p.keyboard_, p.tags_);
     p.pasteboard_ = X11Pasteboard::open(p.loop_);
     p.workspace_ = X11Workspace::open(p.loop_);
-    p.accessibility_ = X11Accessibility::open();
+    p.keyboardGrab_ = X11KeyboardGrab::open(p.loop_);
+    if (!p.keyboardGrab_) return nullptr;
+    p.atspiFocus_ = std::make_unique<AtspiFocus>(p.bus_);
+    p.accessibility_ = X11Accessibility::open(p.atspiFocus_.get(), p.workspace_.get());
     if (!p.poster_ || !p.pasteboard_ || !p.workspace_ || !p.accessibility_) return nullptr;
+    p.accessibility_->setSupport(accessibilitySupport(p.bus_));
+    p.fcitxRefresh_ = p.workspace_->observeWindowActivations(
+        [fcitx = p.fcitx_.get()](const std::optional<RunningApplication>&) { fcitx->refresh(); });
     p.taps_ = std::make_unique<X11EventTaps>(p.loop_, p.keyboard_.get(), p.tags_);
     return platform;
 }
@@ -32,12 +44,12 @@ Services X11Platform::services() {
     s.clock = &clock_;
     s.eventPoster = poster_.get();
     s.eventTaps = taps_.get();
-    s.inputSources = keyboard_.get();
+    s.inputSources = inputSources_.get();
     s.pasteboard = pasteboard_.get();
     s.accessibility = accessibility_.get();
     s.workspace = workspace_.get();
     s.permissions = &permissions_;
-    s.secureInput = &secureInput_;
+    s.secureInput = keyboardGrab_.get();
     s.process = &process_;
     s.urlOpener = &urlOpener_;
     s.statusBar = &statusBar_;

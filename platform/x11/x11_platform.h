@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/desktop.h"
+#include "platform/desktop_bus/atspi_focus.h"
 #include "platform/desktop_bus/desktop_bus.h"
+#include "platform/desktop_bus/fcitx_input_method.h"
+#include "platform/desktop_bus/ibus_input_method.h"
 #include "platform/desktop_bus/status_notifier_item.h"
 #include "platform/glib/glib_main_loop.h"
 #include "platform/posix_process.h"
@@ -10,7 +13,9 @@
 #include "platform/x11/x11_accessibility.h"
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_event_taps.h"
+#include "platform/x11/x11_input_sources.h"
 #include "platform/x11/x11_keyboard.h"
+#include "platform/x11/x11_keyboard_grab.h"
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_permissions.h"
 #include "platform/x11/x11_post_tags.h"
@@ -51,18 +56,24 @@ private:
     // The D-Bus services (accessibility, input methods, the tray) are the desktop's, not X's.
     DesktopBus bus_;
     StatusNotifierBar statusBar_{bus_};
+    std::unique_ptr<AtspiFocus> atspiFocus_;
+    std::unique_ptr<IBusInputMethod> ibus_;
+    std::unique_ptr<FcitxInputMethod> fcitx_;
     SystemClock clock_;
     X11PostTags tags_;
     X11Permissions permissions_;
-    X11SecureInput secureInput_;
     PosixProcess process_;
     XdgUrlOpener urlOpener_{process_};
     std::unique_ptr<X11Keyboard> keyboard_;
+    std::unique_ptr<X11InputSources> inputSources_;
     std::unique_ptr<X11EventPoster> poster_;
     std::unique_ptr<X11EventTaps> taps_;
     std::unique_ptr<X11Pasteboard> pasteboard_;
     std::unique_ptr<X11Workspace> workspace_;
+    std::unique_ptr<X11KeyboardGrab> keyboardGrab_;
     std::unique_ptr<X11Accessibility> accessibility_;
+    // Fcitx5 tells no change of its state: it is asked again at each window change.
+    Subscription fcitxRefresh_;
 };
 
 } // namespace Platform

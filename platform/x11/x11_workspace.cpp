@@ -21,7 +21,10 @@ X11Workspace::X11Workspace(GLibMainLoop& loop, Display* display) : loop_(loop), 
     X11Errors::survive(display_, "workspace", &lost_);
     activeAtom_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
     XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask | FocusChangeMask);
-    last_ = frontmostApplication();
+    if (auto window = X11WindowInfo::activeWindow(display_)) {
+        lastWindow_ = *window;
+        last_ = X11WindowInfo::application(display_, *window);
+    }
     watch_ = loop_.watchConnection(
         ConnectionNumber(display_),
         [this] {
@@ -53,10 +56,23 @@ void X11Workspace::dispatch() {
 }
 
 void X11Workspace::activeWindowChanged() {
-    auto app = frontmostApplication();
-    if (app == last_) return; // the window manager repeats itself
+    unsigned long window = 0;
+    std::optional<RunningApplication> app;
+    {
+        std::lock_guard lock(mutex_);
+        if (lost_) return;
+        if (auto active = X11WindowInfo::activeWindow(display_)) {
+            window = *active;
+            app = X11WindowInfo::application(display_, window);
+        }
+    }
+    // The window manager repeats itself.
+    const bool windowChanged = window != lastWindow_;
+    const bool appChanged = app != last_;
+    lastWindow_ = window;
     last_ = app;
-    callEachHandler(handlers_, app);
+    if (windowChanged) callEachHandler(windowHandlers_, app);
+    if (appChanged) callEachHandler(handlers_, app);
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() {
@@ -72,6 +88,13 @@ Subscription X11Workspace::observeActivations(
     const auto id = nextHandler_++;
     handlers_.emplace(id, std::move(handler));
     return Subscription([this, id] { handlers_.erase(id); });
+}
+
+Subscription X11Workspace::observeWindowActivations(
+    std::function<void(const std::optional<RunningApplication>&)> handler) {
+    const auto id = nextHandler_++;
+    windowHandlers_.emplace(id, std::move(handler));
+    return Subscription([this, id] { windowHandlers_.erase(id); });
 }
 
 } // namespace Platform

@@ -27,6 +27,10 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     Subscription observeActivations(
         std::function<void(const std::optional<RunningApplication>&)> handler) override;
+    // Each change of the active window, also between two windows of one application, with
+    // that window's application. Main thread only.
+    Subscription
+    observeWindowActivations(std::function<void(const std::optional<RunningApplication>&)> handler);
 
 private:
     X11Workspace(GLibMainLoop& loop, Display* display);
@@ -40,8 +44,11 @@ private:
     unsigned long activeAtom_ = 0;
     Subscription watch_;
     std::optional<RunningApplication> last_;
+    unsigned long lastWindow_ = 0;
     std::map<std::uint64_t, std::function<void(const std::optional<RunningApplication>&)>>
         handlers_;
+    std::map<std::uint64_t, std::function<void(const std::optional<RunningApplication>&)>>
+        windowHandlers_;
     std::uint64_t nextHandler_ = 1;
 };
 

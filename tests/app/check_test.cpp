@@ -67,7 +67,10 @@ public:
             display_ = ":" + std::to_string(n);
             pid_ = ::fork();
             if (pid_ == 0) {
-                ::execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-nolisten", "tcp", nullptr);
+                // -noreset: each probe is the last client when it closes, and a server reset
+                // in between would refuse the next one.
+                ::execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-nolisten", "tcp", "-noreset",
+                        nullptr);
                 ::_exit(127);
             }
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
@@ -104,6 +107,11 @@ TEST(Check, WithBothPermissionsABrokenConfigStillPasses) {
               "✓ Accessibility\n✓ Input Monitoring\n✓ Secure Input is off\n");
     EXPECT_NE(r.out.find("✗ Config file: "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Two permissions"), std::string::npos);
+    // No session bus in this environment, so no accessibility bus either.
+    EXPECT_NE(r.out.find("✗ No accessibility bus: password fields, lists and buttons cannot be "
+                         "recognised\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_EQ(r.status, 0);
 }
 

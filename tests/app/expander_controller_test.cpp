@@ -94,6 +94,34 @@ TEST_F(RunModeOnSimDesktop, StartUpLogsAndStatus) {
     EXPECT_EQ(run.sim.desktop.accessibilityPrompts(), 1);
 }
 
+TEST_F(RunModeOnSimDesktop, StartUpSaysWhatTheDesktopCannotShow) {
+    struct Case {
+        std::optional<Platform::AccessibilitySupport> support;
+        std::optional<std::string> line;
+    };
+    const std::string noBus = "No accessibility bus on this desktop: password fields, lists and "
+                              "buttons cannot be recognised, so triggers expand in them too";
+    const std::string switchOff = "The desktop's accessibility switch is off: password fields "
+                                  "of Qt and Chromium-based applications cannot be recognised "
+                                  "(see README)";
+    const Case cases[] = {
+        {std::nullopt, std::nullopt},
+        {Platform::AccessibilitySupport{true, true}, std::nullopt},
+        {Platform::AccessibilitySupport{true, std::nullopt}, std::nullopt},
+        {Platform::AccessibilitySupport{true, false}, switchOff},
+        {Platform::AccessibilitySupport{false, false}, noBus},
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        run.sim.desktop.setAccessibilitySupport(c.support);
+        run.launch();
+        std::vector<std::string> expected{"Loaded config: 5 snippets",
+                                          "Started listening to the keyboard"};
+        if (c.line) expected.push_back(*c.line);
+        EXPECT_EQ(run.logLines(), expected);
+    }
+}
+
 TEST_F(RunModeOnSimDesktop, NothingHappensInAPasswordFieldOrARefusedRole) {
     SimRunMode run(kConfig);
     run.launch();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one command on a private desktop: Xvfb on a free display, openbox (which keeps
-# _NET_ACTIVE_WINDOW) and a session bus of its own. Everything started here is stopped
-# when the command ends.
+# _NET_ACTIVE_WINDOW), a session bus of its own and the accessibility bus on it. Everything
+# started here is stopped when the command ends.
 set -euo pipefail
 
 [ $# -ge 1 ] || { echo "usage: $0 command [args...]" >&2; exit 2; }
@@ -47,6 +47,12 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
+# Services the session bus starts on demand (the accessibility bus launcher) need the
+# display; the accessibility bus is started before the command so that every application
+# finds it.
+inner='dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR GSETTINGS_BACKEND 2>/dev/null
+gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.a11y.Bus.GetAddress >/dev/null || true
+exec "$@"'
 status=0
-dbus-run-session -- "$@" || status=$?
+dbus-run-session -- bash -c "$inner" run-under-xvfb "$@" || status=$?
 exit "$status"
