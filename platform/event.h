@@ -33,6 +33,8 @@ inline constexpr EventFlags shift = 0x20000;
 inline constexpr EventFlags control = 0x40000;
 inline constexpr EventFlags option = 0x80000;
 inline constexpr EventFlags command = 0x100000;
+// Num Lock is on (X11 only): keypad keys type digits.
+inline constexpr EventFlags numLock = 0x1000000;
 } // namespace EventFlag
 
 // Integer fields an event carries. Only these two are stored; others read as 0.
