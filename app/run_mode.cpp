@@ -10,6 +10,7 @@
 #include "platform/posix_process.h"
 #include "platform/xdg_url_opener.h"
 #ifdef VANTREL_HAS_X11
+#include "platform/x11/x11_display_claim.h"
 #include "platform/x11/x11_platform.h"
 #endif
 #include "platform/system_clock.h"
@@ -33,14 +34,28 @@ struct Backend {
     StatusItemController::Desktop desktop;
     // Called on the main thread once the loop has ended.
     std::function<void()> beforeExit;
+    // Another instance already expands on this display.
+    bool displayTaken = false;
+    // Runs the handler on the main loop if the display goes away; empty without a display.
+    std::function<void(std::function<void()>)> watchDisplay;
 };
 
 // Run mode never ends but with the process, so what it builds lives as long (see below).
 Backend openBackend() {
 #ifdef VANTREL_HAS_X11
-    if (auto* x11 = Platform::X11Platform::open().release()) {
+    Platform::X11DisplayClaim::Result claim = Platform::X11DisplayClaim::take();
+    if (claim.outcome == Platform::X11DisplayClaim::Outcome::heldByAnother) {
+        Backend b;
+        b.displayTaken = true;
+        return b;
+    }
+    auto* x11 = claim.claim ? Platform::X11Platform::open().release() : nullptr;
+    if (x11) {
         Backend b;
         b.services = x11->services();
+        b.watchDisplay = [x11, display = claim.claim.release()](std::function<void()> onLost) {
+            display->watch(x11->mainLoop(), std::move(onLost));
+        };
         b.desktop.urlOpener = new Platform::XdgUrlOpener(*b.services.process);
         // What we serve on the clipboard would vanish with us: a clipboard manager keeps it.
         b.beforeExit = [x11] { x11->pasteboard().handOverToClipboardManager(); };
@@ -88,6 +103,10 @@ int runMode(const ConfigStore& store) {
     }
 
     Backend backend = openBackend();
+    if (backend.displayTaken) {
+        log(localized("Vantrel is already running", "Vantrel 已經在執行"));
+        return 1;
+    }
     Platform::MainLoop& loop = *backend.services.mainLoop;
     auto controller =
         ExpanderController::create(store, ControllerEnvironment::forServices(backend.services));
@@ -102,15 +121,24 @@ int runMode(const ConfigStore& store) {
     g_unix_signal_add(SIGTERM, onSignal, &quit);
     g_unix_signal_add(SIGINT, onSignal, &quit);
     g_unix_signal_add(SIGHUP, onSignal, &reload);
+    int status = 0;
+    if (backend.watchDisplay)
+        backend.watchDisplay([&loop, &status] {
+            log(localized("Lost the connection to the X display; Vantrel stops",
+                          "與 X 顯示器的連線已中斷，Vantrel 結束"));
+            status = 1;
+            loop.terminate();
+        });
     loop.run();
-    if (backend.beforeExit) backend.beforeExit();
+    // Without a display there is nobody to hand the clipboard to.
+    if (status == 0 && backend.beforeExit) backend.beforeExit();
 
     // Quitting ends the process without clean-up: an expansion may still be running on the
     // work queue, and tearing the desktop down under it would be worse. The lock goes with
     // the process.
     std::fflush(stdout);
     std::fflush(stderr);
-    ::_exit(0);
+    ::_exit(status);
 }
 
 } // namespace App

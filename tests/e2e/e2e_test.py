@@ -195,6 +195,76 @@ def test_dvorak(s):
         subprocess.run(["setxkbmap", "us"], check=True)
 
 
+def start_other_instance(display=None):
+    """A second `vantrel run` with a home and runtime directory of its own."""
+    home = tempfile.mkdtemp(prefix="vantrel-e2e-other-")
+    os.chmod(home, 0o700)
+    env = dict(os.environ, HOME=home, LANGUAGE="en", XDG_RUNTIME_DIR=home)
+    if display:
+        env["DISPLAY"] = display
+    log = os.path.join(home, "vantrel.log")
+    with open(log, "w") as out:
+        p = subprocess.Popen([VANTREL, "run"], env=env, stdout=out, stderr=subprocess.STDOUT)
+    return p, home, log
+
+
+def test_one_expander_per_display(s):
+    other, home, log = start_other_instance()
+    try:
+        try:
+            status = other.wait(10)
+        except subprocess.TimeoutExpired:
+            other.kill()
+            other.wait()
+            raise AssertionError("a second instance on the display kept running:\n" + read(log))
+        assert status == 1, status
+        assert read(log) == "[vantrel] Vantrel is already running\n", read(log)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    e = s.entry()
+    xdotool("type", "--delay", "15", "x;sig")
+    expect_text(e, "xBest regards, Ann")  # expanded once
+
+
+def test_display_gone_ends_run_mode(s):
+    # A display of our own, so that the test's display stays.
+    fd_read, fd_write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(fd_write), "-screen", "0", "640x480x24",
+                             "-nolisten", "tcp"], pass_fds=[fd_write], stderr=subprocess.DEVNULL)
+    os.close(fd_write)
+    with os.fdopen(fd_read) as f:
+        display = ":" + f.readline().strip()
+    other, home, log = start_other_instance(display)
+    try:
+        assert wait_for(lambda: "Started listening to the keyboard" in (read(log) or ""), 10), \
+            read(log)
+        started = read(log)
+        xvfb.terminate()
+        xvfb.wait(5)
+        try:
+            status = other.wait(10)
+        except subprocess.TimeoutExpired:
+            other.kill()
+            raise AssertionError("run mode lingered after its display went:\n" + read(log))
+        assert status == 1, status
+        assert read(log)[len(started):] == \
+            "[vantrel] Lost the connection to the X display; Vantrel stops\n", read(log)
+        # The lock went with the process: the next start in the same directory is not refused.
+        env = dict(os.environ, HOME=home, LANGUAGE="en", XDG_RUNTIME_DIR=home, DISPLAY=display)
+        again = subprocess.Popen([VANTREL, "run"], env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True)
+        time.sleep(1.0)
+        again.terminate()
+        out = again.communicate(5)[0]
+        assert "already running" not in out, out
+    finally:
+        if xvfb.poll() is None:
+            xvfb.kill()
+        if other.poll() is None:
+            other.kill()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def report_typing_through_a_clipboard_expansion(s):
     e = s.entry()
     xdotool("type", "--delay", "15", "x;addr and more")
@@ -291,6 +361,7 @@ def main():
     cases = [test_keys_snippet, test_clipboard_snippet_restores_the_users_clipboard,
              test_replacement_containing_its_trigger_does_not_loop,
              test_blacklisted_application, test_reload, test_dvorak,
+             test_one_expander_per_display, test_display_gone_ends_run_mode,
              report_typing_through_a_clipboard_expansion]
     passed = failed = 0
     if LATENCY:
