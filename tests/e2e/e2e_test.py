@@ -195,6 +195,26 @@ def test_dvorak(s):
         subprocess.run(["setxkbmap", "us"], check=True)
 
 
+KEY_NAMES = {";": "semicolon", " ": "space"}
+
+
+def type_held(text, hold):
+    """Types like a person: each key held `hold` seconds, released before the next."""
+    for c in text:
+        name = KEY_NAMES.get(c, c)
+        xdotool("keydown", name)
+        time.sleep(hold)
+        xdotool("keyup", name)
+
+
+def test_keys_held_like_a_person(s):
+    # The expansion fires while the trigger's last key ("g") is still down, and the
+    # replacement needs that same key.
+    e = s.entry()
+    type_held("x;sig", 0.09)
+    expect_text(e, "xBest regards, Ann")
+
+
 def start_other_instance(display=None):
     """A second `vantrel run` with a home and runtime directory of its own."""
     home = tempfile.mkdtemp(prefix="vantrel-e2e-other-")
@@ -361,7 +381,8 @@ def main():
     cases = [test_keys_snippet, test_clipboard_snippet_restores_the_users_clipboard,
              test_replacement_containing_its_trigger_does_not_loop,
              test_blacklisted_application, test_reload, test_dvorak,
-             test_one_expander_per_display, test_display_gone_ends_run_mode,
+             test_keys_held_like_a_person, test_one_expander_per_display,
+             test_display_gone_ends_run_mode,
              report_typing_through_a_clipboard_expansion]
     passed = failed = 0
     if LATENCY:
