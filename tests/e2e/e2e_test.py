@@ -2,7 +2,7 @@
 """End-to-end: the real `vantrel run` on a private X display, real X clients, and a test
 that types as the user through XTEST from its own connection (xdotool).
 
-usage: e2e_test.py VANTREL CLIP_OWNER TK_ENTRY [--latency]
+usage: e2e_test.py VANTREL CLIP_OWNER TK_ENTRY [--latency | --idle | --typing]
 Runs inside tests/x11/run-under-xvfb.sh (Xvfb, openbox, session bus).
 """
 import os
@@ -18,6 +18,7 @@ import traceback
 VANTREL, CLIP_OWNER, TK_ENTRY = sys.argv[1:4]
 LATENCY = "--latency" in sys.argv
 IDLE = "--idle" in sys.argv
+TYPING = "--typing" in sys.argv
 
 CONFIG = """settings:
   default_mode: clipboard
@@ -337,6 +338,37 @@ def measure_latency(s):
           % (clip, clip - baseline, clip_floor, (clip - baseline) / clip_floor))
 
 
+def measure_typing(s):
+    """Back-to-back expansions typed at several speeds: for each mode, the fastest measured
+    interval between keys at which the entry ends exactly as meant."""
+    words = ["w%d" % i for i in range(20)]
+    for trigger, replacement in ((";abcd", "twenty characters ok"), (";clip", "pasted text")):
+        fastest = None
+        for delay in (600, 400, 300, 200, 120, 80, 60, 40, 20):
+            e = s.entry()
+            time.sleep(0.5)
+            keys = " ".join(w + trigger for w in words) + " "
+            meant = " ".join(w + replacement for w in words) + " "
+            start = time.monotonic()
+            xdotool("type", "--delay", str(delay), keys)
+            interval = (time.monotonic() - start) * 1000 / len(keys)
+            ok = wait_for(lambda: read(e) == meant, 5)
+            got = read(e) or ""
+            at = next((i for i, (a, b) in enumerate(zip(got, meant)) if a != b),
+                      min(len(got), len(meant)))
+            print("typing: %s mode, %.0f ms per key: %s" % (
+                "keys" if trigger == ";abcd" else "clipboard", interval,
+                "exact" if ok else "differs at %d: %r, meant %r" % (
+                    at, got[max(0, at - 20):at + 30], meant[max(0, at - 20):at + 30])))
+            sys.stdout.flush()
+            s.entries.pop().terminate()
+            time.sleep(0.5)
+            if not ok:
+                break
+            fastest = interval
+        print("typing: fastest exact interval: %s" % ("%.0f ms" % fastest if fastest else "none"))
+
+
 LATENCY_CONFIG = """snippets:
   - trigger: ";abcd"
     replace: twenty characters ok
@@ -385,10 +417,10 @@ def main():
              test_display_gone_ends_run_mode,
              report_typing_through_a_clipboard_expansion]
     passed = failed = 0
-    if LATENCY:
+    if LATENCY or TYPING:
         s = Session(LATENCY_CONFIG)
         try:
-            measure_latency(s)
+            measure_latency(s) if LATENCY else measure_typing(s)
         finally:
             s.close()
         return 0
