@@ -344,7 +344,7 @@ def measure_typing(s):
     words = ["w%d" % i for i in range(20)]
     for trigger, replacement in ((";abcd", "twenty characters ok"), (";clip", "pasted text")):
         fastest = None
-        for delay in (600, 400, 300, 200, 120, 80, 60, 40, 20):
+        for delay in (300, 200, 120, 80, 60, 40, 20):
             e = s.entry()
             time.sleep(0.5)
             keys = " ".join(w + trigger for w in words) + " "
