@@ -43,7 +43,10 @@ TEST(VariableRenderer, Templates) {
         {"{{date:'{{'}}date}}", "{{date}}"}, // a formatted date is never scanned again
         // A combining acute (U+0301) makes the brace or colon before it another character.
         {"{{date}}\xCC\x81", "{{date}}\xCC\x81"},
-        {"{{\xCC\x81" "date}}", "{{\xCC\x81" "date}}"},
+        {"{{\xCC\x81"
+         "date}}",
+         "{{\xCC\x81"
+         "date}}"},
         {"{{date:\xCC\x81yyyy}}", "{{date:\xCC\x81yyyy}}"},
         {"{{date}}\xCC\x81 {{time}}", "{{date}}\xCC\x81 {{time}}"},
         {"{{time}} {{date}}\xCC\x81", "14:07 {{date}}\xCC\x81"},
