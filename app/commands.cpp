@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/error_message.h"
 #include "app/log.h"
 #include "app/output.h"
 #include "app/usage_text.h"
@@ -33,7 +34,7 @@ int runInitConfig(const ConfigStore& store) {
                 localized(path + " already exists; left unchanged", path + " 已存在，未變更"));
         return 0;
     } catch (const std::exception& e) {
-        log(e.what());
+        log(errorMessage(e));
         return 1;
     }
 }
@@ -43,7 +44,7 @@ int runValidate(const ConfigStore& store) {
     try {
         config = store.load();
     } catch (const std::exception& e) {
-        log(e.what());
+        log(errorMessage(e));
         return 1;
     }
     const std::string path = store.displayPath();
@@ -95,8 +96,8 @@ int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
         printLine(localized("✓ Config file " + path + ": " + s + " snippets",
                             "✓ 設定檔 " + path + "：" + s + " 則片段"));
     } catch (const std::exception& e) {
-        printLine(localized(std::string("✗ Config file: ") + e.what(),
-                            std::string("✗ 設定檔：") + e.what()));
+        const std::string reason = errorMessage(e);
+        printLine(localized("✗ Config file: " + reason, "✗ 設定檔：" + reason));
     }
     if (support) {
         if (!support->busReachable)

@@ -1,5 +1,7 @@
 #include "app/config_store.h"
 
+#include "app/error_message.h"
+
 #include "core/config/config_error.h"
 #include "core/config/config_file.h"
 #include "core/config/default_config.h"
@@ -87,8 +89,9 @@ Config ConfigStore::load() const {
     } catch (const ConfigError&) {
         throw;
     } catch (const std::exception& e) {
-        throw ConfigError(localized("Cannot read config file " + displayPath() + ": " + e.what(),
-                                    "讀不到設定檔 " + displayPath() + "：" + e.what()));
+        const std::string reason = errorMessage(e);
+        throw ConfigError(localized("Cannot read config file " + displayPath() + ": " + reason,
+                                    "讀不到設定檔 " + displayPath() + "：" + reason));
     }
     return Config::parse(text);
 }

@@ -1,5 +1,6 @@
 #include "app/expander_controller.h"
 
+#include "app/error_message.h"
 #include "app/log.h"
 #include "app/usage_text.h"
 #include "bridge/focus_probe.h"
@@ -101,10 +102,21 @@ void ExpanderController::expand(const Match& match) {
             env_.log(focusMoved);
         return;
     }
-    const bool pasted =
-        clipboard_.inject(text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
-                          [this, origin] { return canInjectSince(origin); });
-    if (!pasted) env_.log(focusMoved);
+    switch (clipboard_.inject(text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
+                              [this, origin] { return canInjectSince(origin); })) {
+    case Bridge::PasteResult::pasted:
+        break;
+    case Bridge::PasteResult::focusMoved:
+        env_.log(focusMoved);
+        break;
+    case Bridge::PasteResult::notWritten:
+        env_.log(localized("Could not put the text on the clipboard; expansion cancelled",
+                           "無法把文字放上剪貼簿，取消展開"));
+        break;
+    case Bridge::PasteResult::loopStopped:
+        env_.log(localized("Shutting down; expansion cancelled", "程式正在結束，取消展開"));
+        break;
+    }
 }
 
 // --- main thread
@@ -251,8 +263,8 @@ void ExpanderController::reloadConfig() {
         loaded = store_.load();
     } catch (const std::exception& e) {
         const std::string message =
-            localized(std::string("Config file has errors; keeping the previous one: ") + e.what(),
-                      std::string("設定檔有誤，沿用前一份：") + e.what());
+            localized("Config file has errors; keeping the previous one: " + errorMessage(e),
+                      "設定檔有誤，沿用前一份：" + errorMessage(e));
         updateStatus([&](ExpanderStatus& s) { s.configProblem = message; });
         env_.log(message);
         return;

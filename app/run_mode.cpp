@@ -31,6 +31,10 @@ int runMode(const ConfigStore& store) {
 
     // Run mode never ends but with the process, so the desktop lives as long (see below).
     Platform::Desktop& desktop = *Platform::openDesktop().release();
+    if (!desktop.claimSingleInstance()) {
+        log(localized("Vantrel is already running", "Vantrel 已經在執行"));
+        return 1;
+    }
     const Platform::Services services = desktop.services();
     Platform::MainLoop& loop = *services.mainLoop;
     auto controller =
@@ -46,15 +50,23 @@ int runMode(const ConfigStore& store) {
     auto onHup = loop.onSignal(SIGHUP, [delegate] { delegate->reloadConfig(); });
     // SIGUSR1 toggles "Enable Expansion", for keys bound in a desktop without a tray.
     auto onUsr1 = loop.onSignal(SIGUSR1, [delegate] { delegate->togglePaused(); });
+    int status = 0;
+    desktop.onLost([&loop, &status] {
+        log(localized("Lost the connection to the X display; Vantrel stops",
+                      "與 X 顯示器的連線已中斷，Vantrel 結束"));
+        status = 1;
+        loop.terminate();
+    });
     loop.run();
-    desktop.prepareForExit();
+    // Without a display there is nobody to hand the clipboard to.
+    if (status == 0) desktop.prepareForExit();
 
     // Quitting ends the process without clean-up: an expansion may still be running on the
     // work queue, and tearing the desktop down under it would be worse. The lock goes with
     // the process.
     std::fflush(stdout);
     std::fflush(stderr);
-    ::_exit(0);
+    ::_exit(status);
 }
 
 } // namespace App

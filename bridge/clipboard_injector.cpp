@@ -31,9 +31,9 @@ std::vector<Platform::PasteboardItem> save(Platform::Pasteboard& pasteboard) {
 
 } // namespace
 
-bool ClipboardInjector::inject(std::string_view text, std::uint16_t pasteKeyCode,
-                               std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
-                               const std::function<bool()>& canPaste) {
+PasteResult ClipboardInjector::inject(std::string_view text, std::uint16_t pasteKeyCode,
+                                      std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
+                                      const std::function<bool()>& canPaste) {
     assert(!mainLoop_.isMainThread() && "the injector waits for the main thread");
 
     std::vector<Platform::PasteboardItem> saved;
@@ -51,12 +51,12 @@ bool ClipboardInjector::inject(std::string_view text, std::uint16_t pasteKeyCode
         written = pasteboard_.writeItems({ours});
         ourChangeCount = pasteboard_.changeCount();
     });
-    if (!prepared) return false;
+    if (!prepared) return PasteResult::loopStopped;
 
     clock_.sleepFor(delay(prePasteDelayMs));
 
     bool allowed = true;
-    if (canPaste) {
+    if (canPaste && written) {
         try {
             allowed = canPaste();
         } catch (...) {
@@ -67,19 +67,24 @@ bool ClipboardInjector::inject(std::string_view text, std::uint16_t pasteKeyCode
     const bool pasted = allowed && written;
     if (pasted) {
         std::optional<std::uint64_t> requestsBefore;
-        mainLoop_.callSync([&] { requestsBefore = pasteboard_.dataRequestCount(); });
+        // With the loop gone nobody serves our text nor puts the user's back: no paste.
+        if (!mainLoop_.callSync([&] { requestsBefore = pasteboard_.dataRequestCount(); }))
+            return PasteResult::loopStopped;
         SyntheticEvents::postPaste(poster_, clock_, pasteKeyCode);
         clock_.sleepFor(delay(restoreDelayMs));
         if (requestsBefore) waitForFetch(*requestsBefore, ourChangeCount);
     }
 
-    mainLoop_.callSync([&] {
+    const bool restored = mainLoop_.callSync([&] {
         if (pasteboard_.changeCount() != ourChangeCount) return; // a newer copy wins
         pasteboard_.clearContents();
         std::erase_if(saved, [](const auto& item) { return item.representations.empty(); });
         if (!saved.empty()) pasteboard_.writeItems(saved);
     });
-    return pasted;
+    if (pasted) return PasteResult::pasted;
+    if (!written) return PasteResult::notWritten;
+    if (!restored) return PasteResult::loopStopped;
+    return PasteResult::focusMoved;
 }
 
 void ClipboardInjector::waitForFetch(std::uint64_t requestsBefore, std::int64_t ourChangeCount) {

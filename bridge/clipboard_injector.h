@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/paste_result.h"
 #include "platform/clock.h"
 #include "platform/event_poster.h"
 #include "platform/main_loop.h"
@@ -32,11 +33,12 @@ public:
 
     // Off the main thread only: it waits for the main loop, which alone touches the
     // pasteboard. `canPaste` is asked once, after the pre-paste wait (an empty function
-    // allows). True when the paste shortcut was sent. The user's contents come back in
-    // every case unless somebody else wrote to the pasteboard meanwhile. Delays outside
-    // 0...maxDelayMs are clamped.
-    bool inject(std::string_view text, std::uint16_t pasteKeyCode, std::int64_t prePasteDelayMs,
-                std::int64_t restoreDelayMs, const std::function<bool()>& canPaste);
+    // allows). `pasted` when the paste shortcut was sent, else why not. The user's contents
+    // come back in every case unless somebody else wrote to the pasteboard meanwhile.
+    // Delays outside 0...maxDelayMs are clamped.
+    PasteResult inject(std::string_view text, std::uint16_t pasteKeyCode,
+                       std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
+                       const std::function<bool()>& canPaste);
 
 private:
     void waitForFetch(std::uint64_t requestsBefore, std::int64_t ourChangeCount);

@@ -22,7 +22,15 @@ void EventTap::handle(const Platform::Event& event) {
     using Platform::EventType;
     if (event.type() == EventType::tapDisabledByTimeout ||
         event.type() == EventType::tapDisabledByUserInput) {
-        if (tap_) tap_->setEnabled(true);
+        if (tap_) {
+            tap_->setEnabled(true);
+            // A tap that stays off has lost its connection: make it anew. When that fails,
+            // isRunning() says so and the next poll tries again.
+            if (!tap_->isEnabled()) {
+                tap_.reset();
+                start();
+            }
+        }
         // Whatever was typed while we were deaf is unknown.
         if (onEvent) onEvent(Core::InputEvent::reset());
         return;

@@ -21,11 +21,16 @@ const char* usableDirectory(const char* variable) {
 } // namespace
 
 std::string InstanceLock::defaultPath() {
-    const char* directory = usableDirectory("XDG_RUNTIME_DIR");
-    if (!directory) directory = usableDirectory("TMPDIR");
-    std::string path = directory ? directory : "/tmp";
-    if (path.back() != '/') path += '/';
-    return path + fileName;
+    const auto inDirectory = [](std::string directory, const std::string& name) {
+        if (directory.back() != '/') directory += '/';
+        return directory + name;
+    };
+    if (const char* runtime = usableDirectory("XDG_RUNTIME_DIR"))
+        return inDirectory(runtime, fileName);
+    // Other directories may be shared between users: one name per user there.
+    const char* directory = usableDirectory("TMPDIR");
+    return inDirectory(directory ? directory : "/tmp",
+                       "vantrel-" + std::to_string(::getuid()) + ".lock");
 }
 
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& path) {
@@ -33,9 +38,8 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         const std::string reason = std::strerror(errno);
-        throw InstanceLockError(
-            Core::localized("Cannot open lock file " + path + ": " + reason,
-                                    "無法開啟鎖定檔 " + path + "：" + reason));
+        throw InstanceLockError(Core::localized("Cannot open lock file " + path + ": " + reason,
+                                                "無法開啟鎖定檔 " + path + "：" + reason));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);

@@ -14,8 +14,8 @@ class InstanceLock {
 public:
     static constexpr const char* fileName = "vantrel.lock";
 
-    // "vantrel.lock" in $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp (empty or relative values
-    // are skipped).
+    // "vantrel.lock" in $XDG_RUNTIME_DIR, else "vantrel-<uid>.lock" in $TMPDIR, else in /tmp
+    // (empty or relative values are skipped).
     static std::string defaultPath();
 
     // Null when another process holds the lock. Throws InstanceLockError when the file

@@ -38,6 +38,7 @@ std::optional<std::string> KeyTranslator::character(std::uint16_t keyCode,
     if (flags & Platform::EventFlag::shift) state |= Platform::ModifierState::shift;
     if (flags & Platform::EventFlag::alphaShift) state |= Platform::ModifierState::alphaLock;
     if (flags & Platform::EventFlag::option) state |= Platform::ModifierState::option;
+    if (flags & Platform::EventFlag::numLock) state |= Platform::ModifierState::numLock;
     auto text = translate(keyCode, state);
     if (!text || Core::graphemeCount(*text) != 1) return std::nullopt;
     bool printable = true;

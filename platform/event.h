@@ -34,6 +34,8 @@ inline constexpr EventFlags shift = 0x20000;
 inline constexpr EventFlags control = 0x40000;  // on Linux: Alt or Super (other shortcuts)
 inline constexpr EventFlags option = 0x80000;   // on Linux: AltGr (level 3)
 inline constexpr EventFlags command = 0x100000; // on Linux: Ctrl (the primary shortcut key)
+// Num Lock is on (X11 only): keypad keys type digits.
+inline constexpr EventFlags numLock = 0x1000000;
 } // namespace EventFlag
 
 // Integer fields an event carries. Only these two are stored; others read as 0.

@@ -14,6 +14,7 @@ inline constexpr std::uint32_t shift = 2;
 inline constexpr std::uint32_t alphaLock = 4;
 inline constexpr std::uint32_t option = 8;
 inline constexpr std::uint32_t control = 16;
+inline constexpr std::uint32_t numLock = 32;
 } // namespace ModifierState
 
 // An immutable keyboard layout: what one key press produces, as UTF-16 code units.

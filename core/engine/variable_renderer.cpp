@@ -1,8 +1,10 @@
 #include "core/engine/variable_renderer.h"
 
+#include "core/text/grapheme.h"
 #include "core/text/unicode_category.h"
 #include "core/text/utf8.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <list>
 #include <memory>
@@ -32,6 +34,25 @@ std::string_view trim(std::string_view s) {
     }
     if (begin == std::string_view::npos) return {};
     return s.substr(begin, end - begin);
+}
+
+// Braces and names are characters: "}" followed by a combining mark is another character,
+// so a pair only counts where it starts and ends on cluster boundaries.
+std::size_t findPair(std::string_view text, std::string_view pair, std::size_t from,
+                     const std::vector<std::size_t>& boundaries) {
+    const auto isBoundary = [&](std::size_t at) {
+        return std::binary_search(boundaries.begin(), boundaries.end(), at);
+    };
+    for (std::size_t at = text.find(pair, from); at != std::string_view::npos;
+         at = text.find(pair, at + 1))
+        if (isBoundary(at) && isBoundary(at + pair.size())) return at;
+    return std::string_view::npos;
+}
+
+bool startsCharacter(std::string_view text, std::size_t at) {
+    std::vector<std::size_t> boundaries;
+    graphemeBoundaries(text, boundaries);
+    return std::binary_search(boundaries.begin(), boundaries.end(), at);
 }
 
 icu::UnicodeString toUnicode(std::string_view s) {
@@ -103,7 +124,7 @@ std::optional<std::string> dateFormat(std::string_view name) {
     if (name == "date") return "yyyy-MM-dd";
     if (name == "time") return "HH:mm";
     if (name == "datetime") return "yyyy-MM-dd HH:mm";
-    if (name.substr(0, 5) == "date:") {
+    if (name.substr(0, 5) == "date:" && startsCharacter(name, 5)) {
         std::string_view pattern = trim(name.substr(5));
         if (!pattern.empty()) return std::string(pattern);
     }
@@ -113,27 +134,29 @@ std::optional<std::string> dateFormat(std::string_view name) {
 std::string render(std::string_view templateText, std::chrono::system_clock::time_point now,
                    std::string_view timeZone, std::string_view locale) {
     if (templateText.find("{{") == std::string_view::npos) return std::string(templateText);
+    std::vector<std::size_t> boundaries;
+    graphemeBoundaries(templateText, boundaries);
     std::string result;
     result.reserve(templateText.size() + 16);
-    std::string_view rest = templateText;
+    std::size_t rest = 0;
     while (true) {
-        std::size_t open = rest.find("{{");
+        std::size_t open = findPair(templateText, "{{", rest, boundaries);
         if (open == std::string_view::npos) {
-            result.append(rest);
+            result.append(templateText.substr(rest));
             return result;
         }
-        result.append(rest.substr(0, open));
-        std::size_t close = rest.find("}}", open + 2);
+        result.append(templateText.substr(rest, open - rest));
+        std::size_t close = findPair(templateText, "}}", open + 2, boundaries);
         if (close == std::string_view::npos) {
-            result.append(rest.substr(open));
+            result.append(templateText.substr(open));
             return result;
         }
-        std::string_view name = trim(rest.substr(open + 2, close - open - 2));
+        std::string_view name = trim(templateText.substr(open + 2, close - open - 2));
         if (std::optional<std::string> pattern = dateFormat(name))
             result += format(*pattern, now, timeZone, locale);
         else
-            result.append(rest.substr(open, close + 2 - open));
-        rest.remove_prefix(close + 2);
+            result.append(templateText.substr(open, close + 2 - open));
+        rest = close + 2;
     }
 }
 

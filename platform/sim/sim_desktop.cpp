@@ -316,6 +316,20 @@ void SimDesktop::timeOutTaps() {
         loop_.post([this, id] { deliverToTap(id, Event(EventType::tapDisabledByTimeout)); });
 }
 
+void SimDesktop::breakTaps() {
+    std::vector<std::uint64_t> broken;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, tap] : taps_) {
+            tap.enabled = false;
+            tap.dead = true;
+            broken.push_back(id);
+        }
+    }
+    for (auto id : broken)
+        loop_.post([this, id] { deliverToTap(id, Event(EventType::tapDisabledByTimeout)); });
+}
+
 std::size_t SimDesktop::tapCount() {
     std::lock_guard lock(mutex_);
     return taps_.size();
@@ -331,7 +345,8 @@ std::unique_ptr<EventTapHandle> SimDesktop::createListenOnlyTap(EventMask mask, 
 
 void SimDesktop::setTapEnabled(std::uint64_t id, bool enabled) {
     std::lock_guard lock(mutex_);
-    if (auto it = taps_.find(id); it != taps_.end()) it->second.enabled = enabled;
+    if (auto it = taps_.find(id); it != taps_.end() && !it->second.dead)
+        it->second.enabled = enabled;
 }
 
 bool SimDesktop::isTapEnabled(std::uint64_t id) {

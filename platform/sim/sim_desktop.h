@@ -77,6 +77,8 @@ public:
     void clearPostedEvents();
     // The system switches every enabled tap off for being slow.
     void timeOutTaps();
+    // Every tap's connection dies: it reports being disabled and never comes back.
+    void breakTaps();
     std::size_t tapCount();
 
     // --- keyboard
@@ -140,6 +142,7 @@ private:
         EventMask mask;
         Callback callback;
         bool enabled = true;
+        bool dead = false;
     };
     struct FocusObserver {
         std::int32_t pid;

@@ -1,7 +1,6 @@
 #include "platform/x11/x11_errors.h"
 
 #include <X11/Xlib.h>
-#include <cstdio>
 #include <list>
 #include <mutex>
 #include <utility>
@@ -17,8 +16,9 @@ int recordError(Display*, XErrorEvent* event) {
     return 0;
 }
 
-int logIOError(Display* display) {
-    std::fprintf(stderr, "vantrel: lost the X connection to %s\n", DisplayString(display));
+// Silent: when the server goes, every connection fails at once, and the one that watches
+// the display as a whole says so in one line.
+int ignoreIOError(Display*) {
     return 0;
 }
 
@@ -28,10 +28,7 @@ struct LossWatch {
 };
 
 void markLost(Display*, void* data) {
-    auto* watch = static_cast<LossWatch*>(data);
-    std::fprintf(stderr, "vantrel: X connection of the %s closed; that service stops\n",
-                 watch->name);
-    watch->lost->store(true);
+    static_cast<LossWatch*>(data)->lost->store(true);
 }
 
 } // namespace
@@ -40,7 +37,7 @@ void X11Errors::install() {
     static std::once_flag once;
     std::call_once(once, [] {
         XSetErrorHandler(recordError);
-        XSetIOErrorHandler(logIOError);
+        XSetIOErrorHandler(ignoreIOError);
     });
 }
 

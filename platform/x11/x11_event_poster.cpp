@@ -108,6 +108,21 @@ X11EventPoster::adjust(std::uint8_t wanted, const X11KeyboardLayout& layout, std
     return adjustment;
 }
 
+bool X11EventPoster::isDown(std::uint8_t keyCode) {
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    return (keys[keyCode / 8] & (1 << (keyCode % 8))) != 0;
+}
+
+bool X11EventPoster::waitForRelease(std::uint8_t keyCode) {
+    const auto deadline = std::chrono::steady_clock::now() + heldKeyWait;
+    while (!lost_ && isDown(keyCode)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 void X11EventPoster::undo(const Adjustment& adjustment, std::int64_t tag) {
     for (auto key : adjustment.pressed)
         fake(key, false, tag);
@@ -132,6 +147,7 @@ bool X11EventPoster::post(const Event& event) {
     if (key == 0) return false;
     if (down) {
         if (held_.count(key)) return false; // already down: X would take it as a repeat
+        waitForRelease(key);                // the user's: a press now would be lost
         auto adjustment = adjust(X11EventTranslation::modifiersOf(event.flags()), *layout, tag);
         fake(key, true, tag);
         held_.emplace(key, std::move(adjustment));
@@ -166,6 +182,11 @@ bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
                 continue;
             }
             stroke = X11KeyboardLayout::KeyStroke{key, 0};
+        }
+        if (!waitForRelease(stroke->keyCode)) {
+            // Held on: the same character through a key nobody holds.
+            if (const std::uint8_t spare = borrow(keysym, *layout); spare != 0)
+                stroke = X11KeyboardLayout::KeyStroke{spare, 0};
         }
         auto adjustment = adjust(stroke->modifiers, *layout, tag);
         fake(stroke->keyCode, true, tag);

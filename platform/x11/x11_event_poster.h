@@ -29,6 +29,10 @@ class X11EventPoster final : public EventPoster {
 public:
     static constexpr std::chrono::milliseconds remapHold{1000};
     static constexpr std::chrono::milliseconds remapSettle{10};
+    // A key the user still holds is never pressed by us (X would drop our press as a
+    // repeat of theirs): we wait this long at most for its release, then type the
+    // character through a borrowed key.
+    static constexpr std::chrono::milliseconds heldKeyWait{300};
 
     // Null when the display cannot be opened or lacks XTEST.
     static std::unique_ptr<X11EventPoster> open(X11Keyboard& keyboard, X11PostTags& tags);
@@ -54,6 +58,9 @@ private:
     Adjustment adjust(std::uint8_t wanted, const X11KeyboardLayout& layout, std::int64_t tag);
     void undo(const Adjustment& adjustment, std::int64_t tag);
     bool typeText(const std::u16string& text, std::int64_t tag);
+    bool isDown(std::uint8_t keyCode);
+    // False when the key is still down at the end of the wait.
+    bool waitForRelease(std::uint8_t keyCode);
     std::uint8_t borrow(std::uint32_t keysym, const X11KeyboardLayout& layout);
     void giveBack(bool all);
     void restoreLoop();

@@ -22,6 +22,7 @@ EventFlags flagsOf(std::uint16_t state) {
     if (state & L::controlMask) flags |= EventFlag::command;
     if (state & (L::mod1Mask | L::mod4Mask)) flags |= EventFlag::control;
     if (state & L::mod5Mask) flags |= EventFlag::option;
+    if (state & L::mod2Mask) flags |= EventFlag::numLock;
     return flags;
 }
 

@@ -96,7 +96,7 @@ void X11Keyboard::dispatch() {
         std::free(event);
     }
     if (xcb_connection_has_error(connection_)) {
-        std::fprintf(stderr, "vantrel: X connection of the keyboard closed; layout frozen\n");
+        // The layout stays frozen; the display claim reports a lost display.
         lost_ = true;
         // Dropping the watch from inside its own dispatch is safe with GLib.
         watch_.cancel();

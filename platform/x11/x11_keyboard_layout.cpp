@@ -73,6 +73,7 @@ std::optional<std::u16string> X11KeyboardLayout::translate(std::uint16_t keyCode
     if (modifierState & ModifierState::shift) modifiers |= shiftMask;
     if (modifierState & ModifierState::alphaLock) modifiers |= lockMask;
     if (modifierState & ModifierState::option) modifiers |= mod5Mask;
+    if (modifierState & ModifierState::numLock) modifiers |= mod2Mask;
     return translateX(x, modifiers);
 }
 

@@ -56,6 +56,17 @@ Services X11Platform::services() {
     return s;
 }
 
+bool X11Platform::claimSingleInstance() {
+    X11DisplayClaim::Result result = X11DisplayClaim::take();
+    if (result.outcome == X11DisplayClaim::Outcome::heldByAnother) return false;
+    claim_ = std::move(result.claim);
+    return true;
+}
+
+void X11Platform::onLost(std::function<void()> handler) {
+    if (claim_) claim_->watch(loop_, std::move(handler));
+}
+
 void X11Platform::prepareForExit() {
     pasteboard_->handOverToClipboardManager();
 }

@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "platform/system_clock.h"
 #include "platform/x11/x11_accessibility.h"
+#include "platform/x11/x11_display_claim.h"
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_event_taps.h"
 #include "platform/x11/x11_input_sources.h"
@@ -39,6 +40,8 @@ public:
     X11Platform& operator=(const X11Platform&) = delete;
 
     Services services() override;
+    bool claimSingleInstance() override;
+    void onLost(std::function<void()> handler) override;
     // What we serve on the clipboard would vanish with us: a clipboard manager keeps it.
     void prepareForExit() override;
 
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<X11EventTaps> taps_;
     std::unique_ptr<X11Pasteboard> pasteboard_;
     std::unique_ptr<X11Workspace> workspace_;
+    std::unique_ptr<X11DisplayClaim> claim_;
     std::unique_ptr<X11KeyboardGrab> keyboardGrab_;
     std::unique_ptr<X11Accessibility> accessibility_;
     // Fcitx5 tells no change of its state: it is asked again at each window change.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace VantrelTest {
 namespace {
 
@@ -148,6 +150,32 @@ TEST_F(RunModeOnSimDesktop, FocusMovedDuringThePrePasteWait) {
     EXPECT_EQ(run.sim.desktop.text(run.otherAppField), "");
     EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard());
     EXPECT_TRUE(run.logged("Focus moved before pasting; expansion cancelled"));
+}
+
+TEST_F(RunModeOnSimDesktop, ACancelledPasteLogsWhatHappened) {
+    struct Case {
+        const char* name;
+        std::function<void(SimRunMode&)> trouble;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"the clipboard refuses our text",
+         [](SimRunMode& run) { run.sim.pasteboard.failNextWrites(1); },
+         "Could not put the text on the clipboard; expansion cancelled"},
+        {"the main loop stops during the wait",
+         [](SimRunMode& run) {
+             run.sim.clock.at(run.sim.clock.now() + 25ms, [&run] { run.sim.loop.shutdown(); });
+         },
+         "Shutting down; expansion cancelled"},
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        run.launch();
+        c.trouble(run);
+        run.type(";addr");
+        EXPECT_TRUE(run.logged(c.logLine)) << c.name;
+        EXPECT_FALSE(run.logged("Focus moved before pasting; expansion cancelled")) << c.name;
+    }
 }
 
 TEST_F(RunModeOnSimDesktop, KeysTypedDuringAnExpansionFollowItInOrder) {

@@ -97,6 +97,10 @@ TEST_F(Validate, EveryFailureIsOneLogLineAndStatusOne) {
          "chmod go-w ~/.config/vantrel/config.yaml\n"},
         {"not UTF-8", "snippets:\n  - trigger: \"\xFF\"\n", 0600, ""},
         {"bad YAML", "a: 'unterminated\n", 0600, ""},
+        // A NUL inside the quoted text must not cut the message short.
+        {"NUL in a key", "\"\\x1b[1m\\r\\0\\x7f\": 1\n", 0600,
+         "[vantrel] Unknown field \\u{1B}[1m\\u{D}\\u{0}\\u{7F} (allowed: apps, settings, "
+         "snippets)\n"},
     };
     for (const Case& c : cases) {
         ProcessResult r = validate(c.text, "en", c.mode);

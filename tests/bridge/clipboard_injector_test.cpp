@@ -26,8 +26,9 @@ struct ClipboardInjectorTest : DesktopFixture {
     int canPasteCalls = 0;
     std::chrono::microseconds askedAt{-1};
 
-    bool inject(std::string text, std::int64_t pre, std::int64_t restore, bool allow = true) {
-        bool result = false;
+    PasteResult inject(std::string text, std::int64_t pre, std::int64_t restore,
+                       bool allow = true) {
+        PasteResult result = PasteResult::loopStopped;
         sim.loop.runWhile([&] {
             result = injector.inject(text, KeyCode::v, pre, restore, [&] {
                 ++canPasteCalls;
@@ -62,7 +63,7 @@ TEST_F(ClipboardInjectorTest, UsersContentsComeBackWhateverTheirShape) {
     for (const auto& c : cases) {
         sim.pasteboard.copy(c.before);
         desktop.setText(field, "");
-        EXPECT_TRUE(inject("replacement", 30, 150)) << c.name;
+        EXPECT_EQ(inject("replacement", 30, 150), PasteResult::pasted) << c.name;
         EXPECT_EQ(desktop.text(field), "replacement") << c.name;
         EXPECT_EQ(sim.pasteboard.contents(), c.before) << c.name;
     }
@@ -90,7 +91,7 @@ TEST_F(ClipboardInjectorTest, TimelineFollowsTheDelays) {
     };
     for (const auto& c : {Case{30, 150}, Case{0, 0}, Case{-5, 10}}) {
         auto start = sim.clock.now();
-        ASSERT_TRUE(inject("x", c.pre, c.restore));
+        ASSERT_EQ(inject("x", c.pre, c.restore), PasteResult::pasted);
         auto pre = std::chrono::milliseconds(std::max<std::int64_t>(c.pre, 0));
         EXPECT_EQ(askedAt - start, pre);
         EXPECT_EQ(sim.clock.now() - start,
@@ -100,7 +101,7 @@ TEST_F(ClipboardInjectorTest, TimelineFollowsTheDelays) {
 
 TEST_F(ClipboardInjectorTest, EmptyPasteboardStaysEmpty) {
     sim.pasteboard.copy({});
-    EXPECT_TRUE(inject("text", 10, 10));
+    EXPECT_EQ(inject("text", 10, 10), PasteResult::pasted);
     EXPECT_EQ(desktop.text(field), "text");
     EXPECT_TRUE(sim.pasteboard.contents().empty());
 }
@@ -109,14 +110,14 @@ TEST_F(ClipboardInjectorTest, CopyDuringTheRestoreWaitWins) {
     sim.pasteboard.copyText("old");
     sim.clock.at(30ms + SyntheticEvents::keyPressPause + 50ms,
                  [&] { sim.user.copyText("copied meanwhile"); });
-    EXPECT_TRUE(inject("text", 30, 150));
+    EXPECT_EQ(inject("text", 30, 150), PasteResult::pasted);
     EXPECT_EQ(desktop.text(field), "text");
     EXPECT_EQ(sim.pasteboard.plainText(), "copied meanwhile");
 }
 
 TEST_F(ClipboardInjectorTest, CancelledPasteRestoresAtOnceWithoutTheShortcut) {
     sim.pasteboard.copyText("old");
-    EXPECT_FALSE(inject("text", 30, 150, false));
+    EXPECT_EQ(inject("text", 30, 150, false), PasteResult::focusMoved);
     EXPECT_EQ(canPasteCalls, 1);
     EXPECT_EQ(commandEvents(), 0u);
     EXPECT_EQ(desktop.text(field), "");
@@ -126,12 +127,12 @@ TEST_F(ClipboardInjectorTest, CancelledPasteRestoresAtOnceWithoutTheShortcut) {
 
 TEST_F(ClipboardInjectorTest, ThrowingCheckCancelsAndStillRestores) {
     sim.pasteboard.copyText("old");
-    bool result = true;
+    PasteResult result = PasteResult::pasted;
     sim.loop.runWhile([&] {
         result = injector.inject("text", KeyCode::v, 10, 10,
                                  []() -> bool { throw std::runtime_error("probe failed"); });
     });
-    EXPECT_FALSE(result);
+    EXPECT_EQ(result, PasteResult::focusMoved);
     EXPECT_EQ(commandEvents(), 0u);
     EXPECT_EQ(sim.pasteboard.plainText(), "old");
 }
@@ -139,7 +140,7 @@ TEST_F(ClipboardInjectorTest, ThrowingCheckCancelsAndStillRestores) {
 TEST_F(ClipboardInjectorTest, FailedWriteNeverPastesTheUsersOwnClipboard) {
     sim.pasteboard.copyText("secret of the user");
     sim.pasteboard.failNextWrites(1);
-    EXPECT_FALSE(inject("text", 10, 10));
+    EXPECT_EQ(inject("text", 10, 10), PasteResult::notWritten);
     EXPECT_EQ(commandEvents(), 0u);
     EXPECT_EQ(desktop.text(field), "");
     EXPECT_EQ(sim.pasteboard.plainText(), "secret of the user");
@@ -149,7 +150,7 @@ TEST_F(ClipboardInjectorTest, UndeliverableDataIsLeftOutAndEmptyItemsDropped) {
     sim.pasteboard.copy({item({{plain, "keep"}, {"lazy", "L"}}), item({{"lazy", "only"}}),
                          item({{"image/png", "P"}})});
     sim.pasteboard.setUndeliverableType("lazy");
-    EXPECT_TRUE(inject("text", 10, 10));
+    EXPECT_EQ(inject("text", 10, 10), PasteResult::pasted);
     EXPECT_EQ(sim.pasteboard.contents(),
               (std::vector<PasteboardItem>{item({{plain, "keep"}}), item({{"image/png", "P"}})}));
 }
@@ -160,11 +161,11 @@ TEST_F(ClipboardInjectorTest, PastesWithTheKeyTheTranslatorFinds) {
         desktop.selectInputSource(source);
         sim.loop.runUntilIdle();
         desktop.setText(field, "");
-        bool result = false;
+        PasteResult result = PasteResult::loopStopped;
         const auto key = translator.pasteKeyCode();
         sim.loop.runWhile(
             [&] { result = injector.inject(source, key, 10, 10, [] { return true; }); });
-        EXPECT_TRUE(result) << source;
+        EXPECT_EQ(result, PasteResult::pasted) << source;
         EXPECT_EQ(desktop.text(field), source) << source;
     }
 }
@@ -172,12 +173,19 @@ TEST_F(ClipboardInjectorTest, PastesWithTheKeyTheTranslatorFinds) {
 TEST_F(ClipboardInjectorTest, StoppedMainLoopMeansNoPaste) {
     sim.pasteboard.copyText("old");
     sim.loop.shutdown();
-    bool result = true;
+    PasteResult result = PasteResult::pasted;
     std::thread worker([&] { result = injector.inject("x", KeyCode::v, 10, 10, nullptr); });
     worker.join();
-    EXPECT_FALSE(result);
+    EXPECT_EQ(result, PasteResult::loopStopped);
     EXPECT_EQ(commandEvents(), 0u);
     EXPECT_EQ(sim.pasteboard.plainText(), "old");
+}
+
+TEST_F(ClipboardInjectorTest, MainLoopStoppingDuringTheWaitMeansNoPaste) {
+    sim.clock.at(10ms, [&] { sim.loop.shutdown(); });
+    EXPECT_EQ(inject("text", 30, 150), PasteResult::loopStopped);
+    EXPECT_EQ(commandEvents(), 0u);
+    EXPECT_EQ(desktop.text(field), "");
 }
 
 TEST_F(ClipboardInjectorTest, RestoreWaitsForThePastingApplicationToFetch) {
@@ -196,7 +204,7 @@ TEST_F(ClipboardInjectorTest, RestoreWaitsForThePastingApplicationToFetch) {
     for (const auto& c : cases) {
         if (!c.focused) desktop.deactivateAll();
         const auto start = sim.clock.now();
-        EXPECT_TRUE(inject("text", 30, 150)) << c.name;
+        EXPECT_EQ(inject("text", 30, 150), PasteResult::pasted) << c.name;
         const auto elapsed = sim.clock.now() - start;
         const auto base = 30ms + SyntheticEvents::keyPressPause + 150ms;
         EXPECT_GE(elapsed, base + c.extraWait) << c.name;

@@ -81,6 +81,27 @@ TEST_F(EventTapTest, TimedOutTapIsReenabledWithAReset) {
     EXPECT_EQ(drain(), (std::vector<InputEvent>{InputEvent::character("k")}));
 }
 
+TEST_F(EventTapTest, DeadTapIsMadeAnewOrReportsNotRunning) {
+    for (const bool canCreate : {true, false}) {
+        EventTap dying{desktop, translator};
+        std::vector<InputEvent> got;
+        dying.onEvent = [&](const InputEvent& e) { got.push_back(e); };
+        desktop.setInputMonitoringGranted(true);
+        ASSERT_TRUE(dying.start());
+        desktop.setInputMonitoringGranted(canCreate);
+        desktop.breakTaps();
+        sim.loop.runUntilIdle();
+        EXPECT_EQ(got, (std::vector<InputEvent>{InputEvent::reset()})) << canCreate;
+        EXPECT_EQ(dying.isRunning(), canCreate);
+        EXPECT_EQ(desktop.tapCount(), canCreate ? 1u : 0u); // the dead one is gone
+        if (!canCreate) continue;
+        got.clear();
+        sim.user.type("k");
+        sim.loop.runUntilIdle();
+        EXPECT_EQ(got, (std::vector<InputEvent>{InputEvent::character("k")}));
+    }
+}
+
 TEST_F(EventTapTest, CharactersFollowTheCurrentLayout) {
     ASSERT_TRUE(tap.start());
     desktop.selectInputSource("Dvorak");

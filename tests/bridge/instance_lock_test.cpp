@@ -59,12 +59,15 @@ TEST(InstanceLockPath, PerUserTemporaryDirectory) {
         const char* tmpdir;
         std::string expected;
     };
+    // Outside the private runtime directory the name carries the user id, so two users
+    // sharing /tmp (or one TMPDIR) never take the same lock.
+    const std::string own = "vantrel-" + std::to_string(::getuid()) + ".lock";
     const Case cases[] = {
         {"/run/user/1000", "/var/tmp", "/run/user/1000/vantrel.lock"},
-        {nullptr, "/var/folders/x/T/", "/var/folders/x/T/vantrel.lock"},
-        {"", "/var/tmp", "/var/tmp/vantrel.lock"},
-        {"relative/dir", nullptr, "/tmp/vantrel.lock"},
-        {nullptr, nullptr, "/tmp/vantrel.lock"},
+        {nullptr, "/var/folders/x/T/", "/var/folders/x/T/" + own},
+        {"", "/var/tmp", "/var/tmp/" + own},
+        {"relative/dir", nullptr, "/tmp/" + own},
+        {nullptr, nullptr, "/tmp/" + own},
     };
     for (const auto& c : cases) {
         ScopedEnv xdg("XDG_RUNTIME_DIR", c.xdg);

@@ -2,7 +2,7 @@
 """End-to-end: the real `vantrel run` on a private X display, real X clients, and a test
 that types as the user through XTEST from its own connection (xdotool).
 
-usage: e2e_test.py VANTREL CLIP_OWNER TK_ENTRY [--latency]
+usage: e2e_test.py VANTREL CLIP_OWNER TK_ENTRY [--latency | --idle | --typing]
 Runs inside tests/x11/run-under-xvfb.sh (Xvfb, openbox, session bus).
 """
 import os
@@ -18,6 +18,7 @@ import traceback
 VANTREL, CLIP_OWNER, TK_ENTRY = sys.argv[1:4]
 LATENCY = "--latency" in sys.argv
 IDLE = "--idle" in sys.argv
+TYPING = "--typing" in sys.argv
 
 CONFIG = """settings:
   default_mode: clipboard
@@ -195,6 +196,96 @@ def test_dvorak(s):
         subprocess.run(["setxkbmap", "us"], check=True)
 
 
+KEY_NAMES = {";": "semicolon", " ": "space"}
+
+
+def type_held(text, hold):
+    """Types like a person: each key held `hold` seconds, released before the next."""
+    for c in text:
+        name = KEY_NAMES.get(c, c)
+        xdotool("keydown", name)
+        time.sleep(hold)
+        xdotool("keyup", name)
+
+
+def test_keys_held_like_a_person(s):
+    # The expansion fires while the trigger's last key ("g") is still down, and the
+    # replacement needs that same key.
+    e = s.entry()
+    type_held("x;sig", 0.09)
+    expect_text(e, "xBest regards, Ann")
+
+
+def start_other_instance(display=None):
+    """A second `vantrel run` with a home and runtime directory of its own."""
+    home = tempfile.mkdtemp(prefix="vantrel-e2e-other-")
+    os.chmod(home, 0o700)
+    env = dict(os.environ, HOME=home, LANGUAGE="en", XDG_RUNTIME_DIR=home)
+    if display:
+        env["DISPLAY"] = display
+    log = os.path.join(home, "vantrel.log")
+    with open(log, "w") as out:
+        p = subprocess.Popen([VANTREL, "run"], env=env, stdout=out, stderr=subprocess.STDOUT)
+    return p, home, log
+
+
+def test_one_expander_per_display(s):
+    other, home, log = start_other_instance()
+    try:
+        try:
+            status = other.wait(10)
+        except subprocess.TimeoutExpired:
+            other.kill()
+            other.wait()
+            raise AssertionError("a second instance on the display kept running:\n" + read(log))
+        assert status == 1, status
+        assert read(log) == "[vantrel] Vantrel is already running\n", read(log)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    e = s.entry()
+    xdotool("type", "--delay", "15", "x;sig")
+    expect_text(e, "xBest regards, Ann")  # expanded once
+
+
+def test_display_gone_ends_run_mode(s):
+    # A display of our own, so that the test's display stays.
+    fd_read, fd_write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(fd_write), "-screen", "0", "640x480x24",
+                             "-nolisten", "tcp"], pass_fds=[fd_write], stderr=subprocess.DEVNULL)
+    os.close(fd_write)
+    with os.fdopen(fd_read) as f:
+        display = ":" + f.readline().strip()
+    other, home, log = start_other_instance(display)
+    try:
+        assert wait_for(lambda: "Started listening to the keyboard" in (read(log) or ""), 10), \
+            read(log)
+        started = read(log)
+        xvfb.terminate()
+        xvfb.wait(5)
+        try:
+            status = other.wait(10)
+        except subprocess.TimeoutExpired:
+            other.kill()
+            raise AssertionError("run mode lingered after its display went:\n" + read(log))
+        assert status == 1, status
+        assert read(log)[len(started):] == \
+            "[vantrel] Lost the connection to the X display; Vantrel stops\n", read(log)
+        # The lock went with the process: the next start in the same directory is not refused.
+        env = dict(os.environ, HOME=home, LANGUAGE="en", XDG_RUNTIME_DIR=home, DISPLAY=display)
+        again = subprocess.Popen([VANTREL, "run"], env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True)
+        time.sleep(1.0)
+        again.terminate()
+        out = again.communicate(5)[0]
+        assert "already running" not in out, out
+    finally:
+        if xvfb.poll() is None:
+            xvfb.kill()
+        if other.poll() is None:
+            other.kill()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def measure_latency(s):
     """Median time from the trigger's last key press to the replacement complete in the
     entry, 50 times per mode, in one entry. The typing tool's own start-up and the entry's
@@ -236,6 +327,37 @@ def measure_latency(s):
           % (keys, keys - baseline, keys_floor, (keys - baseline) / keys_floor))
     print("latency: clipboard mode median %.1f ms, %.1f ms beyond the plain key (floor %.1f ms, %.2fx)"
           % (clip, clip - baseline, clip_floor, (clip - baseline) / clip_floor))
+
+
+def measure_typing(s):
+    """Back-to-back expansions typed at several speeds: for each mode, the fastest measured
+    interval between keys at which the entry ends exactly as meant."""
+    words = ["w%d" % i for i in range(20)]
+    for trigger, replacement in ((";abcd", "twenty characters ok"), (";clip", "pasted text")):
+        fastest = None
+        for delay in (300, 200, 120, 80, 60, 40, 20):
+            e = s.entry()
+            time.sleep(0.5)
+            keys = " ".join(w + trigger for w in words) + " "
+            meant = " ".join(w + replacement for w in words) + " "
+            start = time.monotonic()
+            xdotool("type", "--delay", str(delay), keys)
+            interval = (time.monotonic() - start) * 1000 / len(keys)
+            ok = wait_for(lambda: read(e) == meant, 5)
+            got = read(e) or ""
+            at = next((i for i, (a, b) in enumerate(zip(got, meant)) if a != b),
+                      min(len(got), len(meant)))
+            print("typing: %s mode, %.0f ms per key: %s" % (
+                "keys" if trigger == ";abcd" else "clipboard", interval,
+                "exact" if ok else "differs at %d: %r, meant %r" % (
+                    at, got[max(0, at - 20):at + 30], meant[max(0, at - 20):at + 30])))
+            sys.stdout.flush()
+            s.entries.pop().terminate()
+            time.sleep(0.5)
+            if not ok:
+                break
+            fastest = interval
+        print("typing: fastest exact interval: %s" % ("%.0f ms" % fastest if fastest else "none"))
 
 
 LATENCY_CONFIG = """snippets:
@@ -281,12 +403,14 @@ def main():
         return 0
     cases = [test_keys_snippet, test_clipboard_snippet_restores_the_users_clipboard,
              test_replacement_containing_its_trigger_does_not_loop,
-             test_blacklisted_application, test_reload, test_dvorak]
+             test_blacklisted_application, test_reload, test_dvorak,
+             test_keys_held_like_a_person, test_one_expander_per_display,
+             test_display_gone_ends_run_mode]
     passed = failed = 0
-    if LATENCY:
+    if LATENCY or TYPING:
         s = Session(LATENCY_CONFIG)
         try:
-            measure_latency(s)
+            measure_latency(s) if LATENCY else measure_typing(s)
         finally:
             s.close()
         return 0

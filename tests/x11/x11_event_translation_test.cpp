@@ -78,7 +78,7 @@ TEST(X11EventTranslation, DeviceEventsByRole) {
         {2, 38, L::mod1Mask, EventType::keyDown, EventFlag::control, 0},
         {2, 38, L::mod4Mask, EventType::keyDown, EventFlag::control, 0},
         {2, 38, L::mod5Mask, EventType::keyDown, EventFlag::option, 0},
-        {2, 38, L::mod2Mask, EventType::keyDown, EventFlag::none, 0}, // Num Lock
+        {2, 38, L::mod2Mask, EventType::keyDown, EventFlag::numLock, 0},
         // A modifier key's own change is part of its event.
         {2, 50, 0, EventType::flagsChanged, EventFlag::shift, 56},
         {3, 50, L::shiftMask, EventType::flagsChanged, EventFlag::none, 56},
@@ -136,6 +136,10 @@ TEST(X11KeyboardLayout, TranslatesLikeTheLayoutWithoutComposingDeadKeys) {
         {"de", "", 39, ModifierState::alphaLock, u"\u00C4"},
         {"us", "dvorak", Platform::KeyCode::v, 0, u"k"},
         {"us", "dvorak", 47, ModifierState::command, u"v"},
+        // Keypad 1 (X keycode 87): a digit with Num Lock on, a caret key (End) without.
+        {"us", "", 83, ModifierState::numLock, u"1"},
+        {"us", "", 83, 0, std::nullopt},
+        {"us", "", 83, ModifierState::numLock | ModifierState::shift, std::nullopt},
     };
     for (const auto& c : cases) {
         auto l = layout(c.name, c.variant);

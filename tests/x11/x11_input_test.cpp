@@ -1,16 +1,18 @@
 // The tap, the poster and the keyboard against the real server: another client's XTEST
 // typing is the user's, our own events carry their tag, and typed text reaches a widget.
+#include "platform/glib/glib_main_loop.h"
 #include "platform/key_codes.h"
 #include "platform/utf16.h"
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_event_taps.h"
 #include "platform/x11/x11_key_codes.h"
 #include "platform/x11/x11_keyboard.h"
-#include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_post_tags.h"
 #include "tests/x11/x11_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -142,6 +144,50 @@ TEST_F(X11Input, BackspaceIsPlainWhileTheUserHoldsModifiersWhichStayHeld) {
     EXPECT_EQ(downs[0].flags(), EventFlag::shift | EventFlag::command);
     user.key(xControlL, false);
     user.key(xShiftL, false);
+}
+
+TEST_F(X11Input, AKeyTheUserStillHoldsIsNeverPressedByUs) {
+    // The user's finger is still on "g" (a trigger's last key) when we type "g" and "G":
+    // pressed again, X would drop our press as a repeat of theirs.
+    constexpr std::uint8_t xG = 42;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds hold;
+    };
+    const Case cases[] = {
+        {"released during the wait", 90ms},
+        {"held beyond the wait: a borrowed key types it", 450ms},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        TkEntry entry("vantrel-held-" + std::to_string(++round));
+        ASSERT_TRUE(entry.ready());
+        User user;
+        user.key(xG, true);
+        std::thread finger([&] {
+            std::this_thread::sleep_for(c.hold);
+            user.key(xG, false);
+        });
+        type("g");
+        type("G");
+        finger.join();
+        EXPECT_TRUE(runUntil(loop, [&] { return entry.text() == "ggG"; }))
+            << c.name << ": " << entry.text();
+    }
+}
+
+TEST_F(X11Input, AShiftTheUserHoldsNeitherCapitalisesOurTextNorSticks) {
+    TkEntry entry("vantrel-shift");
+    ASSERT_TRUE(entry.ready());
+    User user;
+    user.key(xShiftL, true);
+    runFor(loop, 50ms);
+    type("g");
+    type("G");
+    user.tap(xA); // still held for the user
+    user.key(xShiftL, false);
+    user.tap(xA); // and released for good
+    EXPECT_TRUE(runUntil(loop, [&] { return entry.text() == "gGAa"; })) << entry.text();
 }
 
 TEST_F(X11Input, TypedTextReachesAWidgetInEveryLayoutIncludingCharactersOutsideIt) {

@@ -49,6 +49,10 @@ TEST(AppPolicy, Blacklist) {
         {{"cafe*"}, "cafe\u0301.app", true},
         {{"stra\u00dfe"}, "STRASSE", true}, // lower-casing, not case folding
         {{"\u0130stanbul"}, "i\u0307stanbul", false},
+        // A capital sigma ends the word in one and not in the other; a final small sigma.
+        {{"com.\u039F\u0394\u039F\u03A3*"}, "com.\u039F\u0394\u039F\u03A3app", false},
+        {{"com.\u03BF\u03B4\u03BF\u03C2"}, "COM.\u039F\u0394\u039F\u03A3", false},
+        {{"\u039F\u0394\u039F\u03A3"}, "\u03BF\u03B4\u03BF\u03C3", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(withBlacklist(c.blacklist).policy(c.identifier).expansionEnabled, c.enabled)

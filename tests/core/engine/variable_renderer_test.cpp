@@ -41,6 +41,16 @@ TEST(VariableRenderer, Templates) {
         {"{{date}}{{time}}", "2024-03-0514:07"},
         {"a {{x}} {{date}} {{", "a {{x}} 2024-03-05 {{"},
         {"{{date:'{{'}}date}}", "{{date}}"}, // a formatted date is never scanned again
+        // A combining acute (U+0301) makes the brace or colon before it another character.
+        {"{{date}}\xCC\x81", "{{date}}\xCC\x81"},
+        {"{{\xCC\x81"
+         "date}}",
+         "{{\xCC\x81"
+         "date}}"},
+        {"{{date:\xCC\x81yyyy}}", "{{date:\xCC\x81yyyy}}"},
+        {"{{date}}\xCC\x81 {{time}}", "{{date}}\xCC\x81 {{time}}"},
+        {"{{time}} {{date}}\xCC\x81", "14:07 {{date}}\xCC\x81"},
+        {"{{date:yyyy}} x\xCC\x81", "2024 x\xCC\x81"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VariableRenderer::render(c.input, kNow, "UTC", "en_GB"), c.expected) << c.input;
@@ -62,6 +72,7 @@ TEST(VariableRenderer, DateFormatNames) {
     EXPECT_EQ(VariableRenderer::dateFormat("datetime"), "yyyy-MM-dd HH:mm");
     EXPECT_EQ(VariableRenderer::dateFormat("date: d/M "), "d/M");
     EXPECT_EQ(VariableRenderer::dateFormat("date:"), std::nullopt);
+    EXPECT_EQ(VariableRenderer::dateFormat("date:\xCC\x81yyyy"), std::nullopt);
     EXPECT_EQ(VariableRenderer::dateFormat("Date"), std::nullopt);
 }
 
