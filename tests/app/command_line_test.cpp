@@ -70,7 +70,10 @@ TEST_F(CommandLine, ConfigOptionAndSystemArgumentsAreFilteredBeforeDispatch) {
         {{"validate", "--config", "cfg.yaml"}, validHome}, // relative to the working directory
         {{"-psn_0_1234", "validate", "-psn_1", "--config", "cfg.yaml"}, validHome},
         {{"-AppleLanguages", "(en)", "validate", "--config", "cfg.yaml"}, validHome},
-        {{"check", "-psn_0_1234", "--config", "cfg.yaml"}, "✗ Accessibility\n"},
+        // The permission lines come first; the config line shows the option was taken.
+        {{"check", "-psn_0_1234", "--config", "cfg.yaml"},
+         "✗ Accessibility\n✗ Input Monitoring\n✓ Secure Input is off\n"
+         "✓ Config file ~/cfg.yaml: 1 snippets\n"},
     };
     for (const Case& c : cases) {
         ProcessResult r = run(c.args);

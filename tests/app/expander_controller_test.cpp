@@ -240,17 +240,23 @@ TEST_F(RunModeOnSimDesktop, InputMethodActive) {
 TEST_F(RunModeOnSimDesktop, SecureInputPausesAndResumes) {
     SimRunMode run(kConfig);
     run.launch();
+    // Keys typed under Secure Input never reach the tap; what the pause can be seen doing is
+    // dropping the trigger begun before it, so it is not completed after it.
+    run.type(";si");
     run.sim.desktop.setSecureInput(true);
     run.advance(1000ms);
     EXPECT_TRUE(run.logged("Secure Input turned on; pausing expansion"));
     EXPECT_EQ(run.statusBar.shown().symbol, "lock.fill");
     EXPECT_TRUE(run.controller->status().secureInput);
-    run.type(";sig");
-    EXPECT_EQ(run.fieldText(), ";sig");
+    run.type("x;sig");
+    EXPECT_EQ(run.fieldText(), ";six;sig");
 
     run.sim.desktop.setSecureInput(false);
     run.advance(1000ms);
     EXPECT_TRUE(run.logged("Secure Input turned off; resuming expansion"));
+    run.sim.desktop.setText(run.field, ";si");
+    run.type("g");
+    EXPECT_EQ(run.fieldText(), ";sig");
     run.type(" ;sig");
     EXPECT_EQ(run.fieldText(), ";sig Regards");
 }
@@ -323,10 +329,17 @@ TEST_F(RunModeOnSimDesktop, DisabledInTheConfiguration) {
     run.writeConfig(kConfig);
     ASSERT_TRUE(run.statusBar.choose("Reload Config"));
     run.settle();
-    run.type("g"); // the buffer starts empty after the reload
+    run.type("g"); // nothing typed while disabled completes a trigger
     EXPECT_EQ(run.fieldText(), ";sig ;sig");
     run.type(" ;sig");
     EXPECT_EQ(run.fieldText(), ";sig ;sig Regards");
+
+    // The buffer starts empty after a reload: a trigger begun before it stays unfinished.
+    run.type(" ;si");
+    ASSERT_TRUE(run.statusBar.choose("Reload Config"));
+    run.settle();
+    run.type("g");
+    EXPECT_EQ(run.fieldText(), ";sig ;sig Regards ;sig");
 }
 
 TEST_F(RunModeOnSimDesktop, ApplicationOverrideModeAndSnippetMode) {

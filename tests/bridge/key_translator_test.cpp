@@ -29,7 +29,6 @@ TEST_F(KeyTranslatorTest, UsLayoutCharacters) {
         {"shift a", KeyCode::a, EventFlag::shift, "A"},
         {"caps a", KeyCode::a, EventFlag::alphaShift, "A"},
         {"option e gives the accent alone", KeyCode::e, EventFlag::option, "\u00B4"},
-        {"command is not passed on", KeyCode::a, EventFlag::command, "a"},
         {"space", KeyCode::space, EventFlag::none, " "},
         {"return", KeyCode::returnKey, EventFlag::none, std::nullopt},
         {"tab", KeyCode::tab, EventFlag::none, std::nullopt},
@@ -41,6 +40,28 @@ TEST_F(KeyTranslatorTest, UsLayoutCharacters) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(translator.character(c.keyCode, c.flags), c.expected) << c.name;
+}
+
+TEST_F(KeyTranslatorTest, CommandIsNotPassedOn) {
+    // A layout whose Command level differs, as Dvorak layouts that keep QWERTY shortcuts do:
+    // the character typed is the one without Command.
+    auto layout = std::make_shared<SimKeyboardLayout>();
+    layout->setKey(KeyCode::c, u'j', u'J', true);
+    layout->set(KeyCode::c, ModifierState::command, u"c");
+    layout->set(KeyCode::c, ModifierState::command | ModifierState::shift, u"C");
+    desktop.addInputSource({"DvorakQwertyCommand", InputSourceType::keyboardLayout, layout});
+    select("DvorakQwertyCommand");
+    KeyTranslator translator(desktop);
+    struct Case {
+        EventFlags flags;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {EventFlag::command, "j"},
+        {EventFlag::command | EventFlag::shift, "J"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(translator.character(KeyCode::c, c.flags), c.expected) << c.flags;
 }
 
 TEST_F(KeyTranslatorTest, OddLayoutOutputs) {

@@ -357,10 +357,18 @@ TEST(Decoder, AppsAndSnippetsKeepFileOrderAndAbsentFields) {
                                                 {";k", "k", InjectionMode::keys}}));
     EXPECT_TRUE(c.warnings.empty());
 
-    // Explicit values equal to the globals are not the same as absent ones.
+    // Explicit values equal to the defaults are kept, not folded into absent ones: a global
+    // setting changed later must not reach them.
     AppOverride absent{"a", std::nullopt, std::nullopt, std::nullopt};
     AppOverride explicitGlobals{"a", InjectionMode::clipboard, 30, 150};
-    EXPECT_NE(absent, explicitGlobals);
+    EXPECT_EQ(Decoder::config(withOverride({{"bundle_id", plain("a")}})).overrides,
+              std::vector<AppOverride>{absent});
+    EXPECT_EQ(Decoder::config(withOverride({{"bundle_id", plain("a")},
+                                            {"mode", plain("clipboard")},
+                                            {"pre_paste_delay_ms", plain("30")},
+                                            {"restore_delay_ms", plain("150")}}))
+                  .overrides,
+              std::vector<AppOverride>{explicitGlobals});
 }
 
 TEST(Decoder, TriggerLimitsCountCharacters) {

@@ -70,10 +70,10 @@ TEST(InjectionPlanner, PrepareDecidesOnTheRenderedText) {
         {{"t", "{{date:EEEE}}", InjectionMode::keys},
          InjectionMode::keys,
          {"星期二", InjectionMode::clipboard}},
-        // Within the limit as a template, over it once rendered.
-        {{"t", "{{datetime}}{{datetime}}{{datetime}}", InjectionMode::keys},
+        // Within the limit as a template (25 characters), over it once rendered (33).
+        {{"t", "{{datetime}} {{datetime}}", InjectionMode::keys},
          InjectionMode::keys,
-         {"2024-03-05 14:072024-03-05 14:072024-03-05 14:07", InjectionMode::clipboard}},
+         {"2024-03-05 14:07 2024-03-05 14:07", InjectionMode::clipboard}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(InjectionPlanner::prepare(c.snippet, c.defaultMode, 32, now, "UTC", "zh_TW"),

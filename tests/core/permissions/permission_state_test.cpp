@@ -20,6 +20,7 @@ TEST(PermissionState, RestartOnlyForANewlyGrantedPermission) {
         EXPECT_EQ(c.now.needsRestart(c.before), c.restart);
     EXPECT_TRUE((PermissionState{true, true}).allGranted());
     EXPECT_FALSE((PermissionState{true, false}).allGranted());
+    EXPECT_FALSE((PermissionState{false, true}).allGranted());
 }
 
 } // namespace
