@@ -50,6 +50,12 @@ int runMode(const ConfigStore& store) {
     auto onHup = loop.onSignal(SIGHUP, [delegate] { delegate->reloadConfig(); });
     // SIGUSR1 toggles "Enable Expansion", for keys bound in a desktop without a tray.
     auto onUsr1 = loop.onSignal(SIGUSR1, [delegate] { delegate->togglePaused(); });
+    // Started without a display: once one opens, start again on it as at a normal start.
+    bool restart = false;
+    auto displayWatch = Platform::watchForBetterDesktop(desktop, loop, [&loop, &restart] {
+        restart = true;
+        loop.terminate();
+    });
     int status = 0;
     desktop.onLost([&loop, &status] {
         log(localized("Lost the connection to the X display; Vantrel stops",
@@ -58,8 +64,16 @@ int runMode(const ConfigStore& store) {
         loop.terminate();
     });
     loop.run();
+    if (restart) {
+        log(localized("A display is available; starting on it", "已有可用的顯示器，在其上啟動"));
+        std::fflush(stderr);
+        lock.reset();
+        services.process->restartInPlace();
+        log(localized("Could not start again; ending", "無法重新啟動，結束"));
+        status = 1;
+    }
     // Without a display there is nobody to hand the clipboard to.
-    if (status == 0) desktop.prepareForExit();
+    if (status == 0 && !restart) desktop.prepareForExit();
 
     // Quitting ends the process without clean-up: an expansion may still be running on the
     // work queue, and tearing the desktop down under it would be worse. The lock goes with

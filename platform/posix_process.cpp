@@ -1,5 +1,7 @@
 #include "platform/posix_process.h"
 
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +47,19 @@ bool PosixProcess::spawnDetached(const std::string& executable,
     ::close(ready[0]);
     ::waitpid(middle, nullptr, 0);
     return reported && ok == 1;
+}
+
+bool PosixProcess::restartInPlace() {
+    // The arguments exactly as this process received them, NUL-separated.
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(file)), {});
+    if (cmdline.empty()) return false;
+    std::vector<char*> argv;
+    for (std::size_t at = 0; at < cmdline.size(); at = cmdline.find('\0', at) + 1)
+        argv.push_back(const_cast<char*>(cmdline.data() + at));
+    argv.push_back(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    return false;
 }
 
 } // namespace Platform

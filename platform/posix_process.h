@@ -12,6 +12,7 @@ public:
     // Double-forks so the child is re-parented and outlives us; no shell is involved.
     bool spawnDetached(const std::string& executable,
                        const std::vector<std::string>& arguments) override;
+    bool restartInPlace() override;
 };
 
 } // namespace Platform

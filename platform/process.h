@@ -19,6 +19,10 @@ public:
     // this process. False when it could not be started.
     virtual bool spawnDetached(const std::string& executable,
                                const std::vector<std::string>& arguments) = 0;
+    // Starts this program anew in this very process, with the same arguments and
+    // environment (descriptors opened close-on-exec, like the lock, end with the old image).
+    // False when that could not be done; on success a real process never returns.
+    virtual bool restartInPlace() = 0;
 };
 
 } // namespace Platform

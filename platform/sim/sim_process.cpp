@@ -30,4 +30,15 @@ std::vector<SimProcess::Spawn> SimProcess::spawns() {
     return spawns_;
 }
 
+bool SimProcess::restartInPlace() {
+    std::lock_guard lock(mutex_);
+    ++restarts_;
+    return true;
+}
+
+int SimProcess::restarts() {
+    std::lock_guard lock(mutex_);
+    return restarts_;
+}
+
 } // namespace Platform

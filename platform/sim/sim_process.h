@@ -20,10 +20,13 @@ public:
     std::optional<std::string> bundlePath() override;
     bool spawnDetached(const std::string& executable,
                        const std::vector<std::string>& arguments) override;
+    // Recorded, never done.
+    bool restartInPlace() override;
 
     void setBundlePath(std::optional<std::string> path);
     void setSpawnFails(bool fails);
     std::vector<Spawn> spawns();
+    int restarts();
 
 private:
     const std::int32_t pid_;
@@ -31,6 +34,7 @@ private:
     std::optional<std::string> bundlePath_;
     bool spawnFails_ = false;
     std::vector<Spawn> spawns_;
+    int restarts_ = 0;
 };
 
 } // namespace Platform

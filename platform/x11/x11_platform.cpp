@@ -6,11 +6,16 @@
 
 namespace Platform {
 
+bool X11Platform::canOpen() {
+    Display* probe = XOpenDisplay(nullptr);
+    if (!probe) return false;
+    XCloseDisplay(probe);
+    return true;
+}
+
 std::unique_ptr<X11Platform> X11Platform::open() {
     // A cheap probe first, so that no service half-starts without a display.
-    Display* probe = XOpenDisplay(nullptr);
-    if (!probe) return nullptr;
-    XCloseDisplay(probe);
+    if (!canOpen()) return nullptr;
 
     std::unique_ptr<X11Platform> platform(new X11Platform);
     auto& p = *platform;

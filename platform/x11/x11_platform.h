@@ -35,6 +35,8 @@ public:
     // Null when DISPLAY cannot be opened or lacks what the services need (XKB, XTEST,
     // XFIXES). The event tap needs RECORD only when a tap is created.
     static std::unique_ptr<X11Platform> open();
+    // Whether DISPLAY can be opened now; opens nothing that stays.
+    static bool canOpen();
     ~X11Platform() override;
     X11Platform(const X11Platform&) = delete;
     X11Platform& operator=(const X11Platform&) = delete;

@@ -286,6 +286,32 @@ def test_display_gone_ends_run_mode(s):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def test_a_display_that_appears_later_is_taken_up(s):
+    # A display number nobody serves yet; run mode starts without it and polls.
+    n = next(n for n in range(80, 200) if not os.path.exists("/tmp/.X11-unix/X%d" % n)
+             and not os.path.exists("/tmp/.X%d-lock" % n))
+    display = ":%d" % n
+    other, home, log = start_other_instance(display)
+    xvfb = None
+    try:
+        assert wait_for(lambda: "Two permissions are required." in (read(log) or ""), 10), \
+            read(log)
+        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "640x480x24", "-nolisten",
+                                 "tcp"], stderr=subprocess.DEVNULL)
+        assert wait_for(lambda: "Started listening to the keyboard" in (read(log) or ""), 15), \
+            read(log)
+        assert "[vantrel] A display is available; starting on it\n" in read(log), read(log)
+        assert other.poll() is None, read(log)
+    finally:
+        if other.poll() is None:
+            other.terminate()
+            other.wait(5)
+        if xvfb is not None and xvfb.poll() is None:
+            xvfb.kill()
+            xvfb.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def measure_latency(s):
     """Median time from the trigger's last key press to the replacement complete in the
     entry, 50 times per mode, in one entry. The typing tool's own start-up and the entry's
@@ -405,7 +431,7 @@ def main():
              test_replacement_containing_its_trigger_does_not_loop,
              test_blacklisted_application, test_reload, test_dvorak,
              test_keys_held_like_a_person, test_one_expander_per_display,
-             test_display_gone_ends_run_mode]
+             test_display_gone_ends_run_mode, test_a_display_that_appears_later_is_taken_up]
     passed = failed = 0
     if LATENCY or TYPING:
         s = Session(LATENCY_CONFIG)
