@@ -76,6 +76,27 @@ bool ExpanderController::canInjectSince(std::optional<std::int32_t> origin) {
     return InjectionGuard::canInject(now, origin);
 }
 
+namespace {
+
+std::string clipboardNotSaved(Platform::SnapshotFailure why) {
+    switch (why) {
+    case Platform::SnapshotFailure::tooLarge:
+        return localized("The clipboard holds too much to save; typed the replacement instead",
+                         "剪貼簿內容過大無法儲存，改為逐字輸入替換文字");
+    case Platform::SnapshotFailure::unreadable:
+        return localized("The application holding the clipboard lists its contents wrongly; "
+                         "typed the replacement instead",
+                         "持有剪貼簿的應用程式列出的內容格式有誤，改為逐字輸入替換文字");
+    case Platform::SnapshotFailure::timedOut:
+        break;
+    }
+    return localized("The application holding the clipboard did not hand it over in time; "
+                     "typed the replacement instead",
+                     "持有剪貼簿的應用程式未及時交出內容，改為逐字輸入替換文字");
+}
+
+} // namespace
+
 void ExpanderController::expand(const Match& match) {
     const Snippet& snippet = match.snippet();
     const std::string text =
@@ -86,25 +107,38 @@ void ExpanderController::expand(const Match& match) {
 
     const std::optional<std::int32_t> origin =
         Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput).processID;
+
+    // The user's clipboard is saved whole before anything is erased; when it cannot be, the
+    // replacement is typed and the clipboard's owner left alone.
+    std::optional<Bridge::ClipboardInjector::Saved> saved;
+    if (mode == InjectionMode::clipboard && !text.empty()) {
+        saved = clipboard_.save();
+        if (saved->contents.failure) {
+            env_.log(clipboardNotSaved(*saved->contents.failure));
+            saved.reset();
+        }
+    }
     if (!canInjectSince(origin)) return;
 
     Bridge::SyntheticEvents::postBackspaces(*services_.eventPoster, *services_.clock,
-                                               match.deleteCount);
+                                            match.deleteCount);
     if (text.empty()) return;
 
     const std::string focusMoved =
         localized("Focus moved before pasting; expansion cancelled", "貼上前焦點已移動，取消展開");
-    if (mode == InjectionMode::keys) {
-        if (canInjectSince(origin))
-            Bridge::KeysInjector::inject(*services_.eventPoster, *services_.clock, text);
-        else
-            env_.log(focusMoved);
-        return;
-    }
-    const bool pasted =
-        clipboard_.inject(text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
-                          [this, origin] { return canInjectSince(origin); });
-    if (!pasted) env_.log(focusMoved);
+    using Outcome = Bridge::ClipboardInjector::Outcome;
+    Outcome outcome = Outcome::changed;
+    if (saved)
+        outcome = clipboard_.inject(std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs,
+                                    policy_.restoreDelayMs,
+                                    [this, origin] { return canInjectSince(origin); });
+    if (outcome == Outcome::cancelled) env_.log(focusMoved);
+    if (outcome != Outcome::changed) return;
+    // Keys mode, chosen or as the clipboard's stand-in.
+    if (canInjectSince(origin))
+        Bridge::KeysInjector::inject(*services_.eventPoster, *services_.clock, text);
+    else
+        env_.log(focusMoved);
 }
 
 // --- main thread

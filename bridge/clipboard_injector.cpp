@@ -16,31 +16,45 @@ std::chrono::microseconds delay(std::int64_t ms) {
         std::clamp<std::int64_t>(ms, 0, ClipboardInjector::maxDelayMs));
 }
 
-std::vector<Platform::PasteboardItem> save(Platform::Pasteboard& pasteboard) {
-    std::vector<Platform::PasteboardItem> saved;
-    const auto count = pasteboard.itemCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        Platform::PasteboardItem item;
-        for (const auto& type : pasteboard.types(i))
-            if (auto data = pasteboard.data(i, type))
-                item.representations.emplace_back(type, *data);
-        saved.push_back(std::move(item));
-    }
-    return saved;
-}
-
 } // namespace
 
 bool ClipboardInjector::inject(std::string_view text, std::uint16_t pasteKeyCode,
                                std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
                                const std::function<bool()>& canPaste) {
+    auto saved = save();
+    if (saved.contents.failure) return false;
+    return inject(std::move(saved), text, pasteKeyCode, prePasteDelayMs, restoreDelayMs,
+                  canPaste) == Outcome::pasted;
+}
+
+ClipboardInjector::Saved ClipboardInjector::save() {
+    assert(!mainLoop_.isMainThread() && "the injector waits for the main thread");
+    // A loop that has shut down cannot read anything.
+    Saved out{{{}, Platform::SnapshotFailure::timedOut}, 0};
+    if (!mainLoop_.callSync([&] { out.changeCount = pasteboard_.changeCount(); })) return out;
+    if (pasteboard_.snapshotsOffMainLoop())
+        out.contents = pasteboard_.snapshot(saveLimits);
+    else
+        mainLoop_.callSync([&] { out.contents = pasteboard_.snapshot(saveLimits); });
+    return out;
+}
+
+ClipboardInjector::Outcome ClipboardInjector::inject(Saved saved, std::string_view text,
+                                                     std::uint16_t pasteKeyCode,
+                                                     std::int64_t prePasteDelayMs,
+                                                     std::int64_t restoreDelayMs,
+                                                     const std::function<bool()>& canPaste) {
     assert(!mainLoop_.isMainThread() && "the injector waits for the main thread");
 
-    std::vector<Platform::PasteboardItem> saved;
     std::int64_t ourChangeCount = 0;
     bool written = false;
+    bool changed = false;
     const bool prepared = mainLoop_.callSync([&] {
-        saved = save(pasteboard_);
+        // A copy made after the save would be lost under the old contents.
+        if (pasteboard_.changeCount() != saved.changeCount) {
+            changed = true;
+            return;
+        }
         Platform::PasteboardItem ours{{
             {std::string(Platform::Pasteboard::plainTextType),
              Platform::Bytes(text.begin(), text.end())},
@@ -51,7 +65,8 @@ bool ClipboardInjector::inject(std::string_view text, std::uint16_t pasteKeyCode
         written = pasteboard_.writeItems({ours});
         ourChangeCount = pasteboard_.changeCount();
     });
-    if (!prepared) return false;
+    if (!prepared) return Outcome::cancelled;
+    if (changed) return Outcome::changed;
 
     clock_.sleepFor(delay(prePasteDelayMs));
 
@@ -76,10 +91,11 @@ bool ClipboardInjector::inject(std::string_view text, std::uint16_t pasteKeyCode
     mainLoop_.callSync([&] {
         if (pasteboard_.changeCount() != ourChangeCount) return; // a newer copy wins
         pasteboard_.clearContents();
-        std::erase_if(saved, [](const auto& item) { return item.representations.empty(); });
-        if (!saved.empty()) pasteboard_.writeItems(saved);
+        auto& items = saved.contents.items;
+        std::erase_if(items, [](const auto& item) { return item.representations.empty(); });
+        if (!items.empty()) pasteboard_.writeItems(items);
     });
-    return pasted;
+    return pasted ? Outcome::pasted : Outcome::cancelled;
 }
 
 void ClipboardInjector::waitForFetch(std::uint64_t requestsBefore, std::int64_t ourChangeCount) {

@@ -25,6 +25,10 @@ public:
     // taking the clipboard back earlier would paste the user's old contents instead.
     static constexpr std::chrono::milliseconds fetchGrace{1000};
     static constexpr std::chrono::milliseconds fetchPoll{10};
+    // One bound for the whole save of the user's contents. A 10-megapixel image copied from
+    // a GTK application (six formats it encodes on demand, 92 MiB) took 2.5 to 4.5 s to read.
+    static constexpr Platform::SnapshotLimits saveLimits{std::chrono::milliseconds(8000),
+                                                         std::size_t{256} << 20};
 
     ClipboardInjector(Platform::Pasteboard& pasteboard, Platform::MainLoop& mainLoop,
                       Platform::EventPoster& poster, Platform::Clock& clock)
@@ -37,6 +41,23 @@ public:
     // 0...maxDelayMs are clamped.
     bool inject(std::string_view text, std::uint16_t pasteKeyCode, std::int64_t prePasteDelayMs,
                 std::int64_t restoreDelayMs, const std::function<bool()>& canPaste);
+    // The two halves of the above, so that a caller can act between a save that worked and
+    // the paste. save() reads the user's contents whole within saveLimits, off the main
+    // thread; it writes nothing, so a failed save leaves the owner alone. inject() with
+    // saved contents pastes `text` and puts them back.
+    struct Saved {
+        Platform::PasteboardSnapshot contents;
+        std::int64_t changeCount = 0; // when the save began
+    };
+    enum class Outcome {
+        pasted,
+        cancelled, // canPaste refused, or our text could not be written
+        changed,   // the contents changed since the save: nothing was touched
+    };
+    Saved save();
+    Outcome inject(Saved saved, std::string_view text, std::uint16_t pasteKeyCode,
+                   std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
+                   const std::function<bool()>& canPaste);
 
 private:
     void waitForFetch(std::uint64_t requestsBefore, std::int64_t ourChangeCount);

@@ -204,3 +204,41 @@ TEST_F(ClipboardInjectorTest, RestoreWaitsForThePastingApplicationToFetch) {
         EXPECT_EQ(sim.pasteboard.plainText(), "old") << c.name;
     }
 }
+
+TEST_F(ClipboardInjectorTest, UnsavableClipboardIsNeverTaken) {
+    for (auto why :
+         {SnapshotFailure::timedOut, SnapshotFailure::tooLarge, SnapshotFailure::unreadable}) {
+        sim.pasteboard.copyText("the user's");
+        const auto count = sim.pasteboard.currentChangeCount();
+        sim.pasteboard.failSnapshots(why);
+        ClipboardInjector::Saved saved;
+        sim.loop.runWhile([&] { saved = injector.save(); });
+        EXPECT_EQ(saved.contents.failure, why);
+        EXPECT_FALSE(inject("text", 10, 10));
+        EXPECT_EQ(commandEvents(), 0u);
+        EXPECT_EQ(sim.pasteboard.currentChangeCount(), count);
+        EXPECT_EQ(sim.pasteboard.plainText(), "the user's");
+    }
+}
+
+TEST_F(ClipboardInjectorTest, SaveStopsAtTheByteCap) {
+    const std::string big(ClipboardInjector::saveLimits.bytes / 2 + 1, 'x');
+    sim.pasteboard.copy({item({{plain, big}, {"image/png", big}})});
+    ClipboardInjector::Saved saved;
+    sim.loop.runWhile([&] { saved = injector.save(); });
+    EXPECT_EQ(saved.contents.failure, SnapshotFailure::tooLarge);
+    EXPECT_TRUE(saved.contents.items.empty());
+}
+
+TEST_F(ClipboardInjectorTest, CopyBetweenSaveAndPasteIsLeftAlone) {
+    sim.pasteboard.copyText("before");
+    ClipboardInjector::Outcome outcome{};
+    sim.loop.runWhile([&] {
+        auto saved = injector.save();
+        sim.pasteboard.copyText("copied meanwhile");
+        outcome = injector.inject(std::move(saved), "text", KeyCode::v, 10, 10, {});
+    });
+    EXPECT_EQ(outcome, ClipboardInjector::Outcome::changed);
+    EXPECT_EQ(commandEvents(), 0u);
+    EXPECT_EQ(sim.pasteboard.plainText(), "copied meanwhile");
+}

@@ -1,0 +1,186 @@
+#!/usr/bin/python3
+"""End-to-end: the user's clipboard through clipboard expansions of the real `vantrel run`,
+with clipboard owners that hang, trickle, never finish or answer garbage.
+
+usage: clipboard_e2e_test.py VANTREL CLIP_OWNER TK_ENTRY HOSTILE_OWNER [--figures [OLD_VANTREL]]
+Runs inside tests/x11/run-under-xvfb.sh. --figures prints the stall and memory per hostile
+owner and the clipboard-mode latency (for OLD_VANTREL too, when given) instead of testing.
+"""
+import ctypes
+import os
+import signal
+import subprocess
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_test as e2e  # noqa: E402  (reads VANTREL, CLIP_OWNER, TK_ENTRY from argv)
+
+HOSTILE_OWNER = sys.argv[4]
+SAVE_LIMIT = 8.0  # ClipboardInjector::saveLimits
+
+CONFIG = """snippets:
+  - trigger: ";addr"
+    replace: "1 Main St, 台北市"
+    mode: clipboard
+"""
+
+_xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+_xlib.XOpenDisplay.restype = ctypes.c_void_p
+_xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+_xlib.XInternAtom.restype = ctypes.c_ulong
+_xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+_xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+
+def clipboard_owner():
+    display = _xlib.XOpenDisplay(None)
+    owner = _xlib.XGetSelectionOwner(display, _xlib.XInternAtom(display, b"CLIPBOARD", 0))
+    _xlib.XCloseDisplay(display)
+    return owner
+
+
+def peak_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def hostile(*args):
+    owner = subprocess.Popen([HOSTILE_OWNER, *args], stdout=subprocess.PIPE, text=True)
+    assert owner.stdout.readline().strip() == "ready"
+    return owner
+
+
+HOSTILE = [("hung", "40"), ("trickle",), ("endless",), ("frozen",), ("malformed",)]
+
+
+def expand_over(s, owner_args):
+    """Types a clipboard trigger while a hostile owner holds the clipboard; returns the time
+    until the replacement showed, the peak resident size, and whether the owner kept it."""
+    owner = hostile(*owner_args)
+    try:
+        before = clipboard_owner()
+        e = s.entry()
+        start = time.monotonic()
+        e2e.xdotool("type", "--delay", "15", "at ;addr")
+        e2e.expect_text(e, "at 1 Main St, 台北市", SAVE_LIMIT + 5)
+        took = time.monotonic() - start
+        time.sleep(0.3)
+        return took, peak_mb(s.process.pid), clipboard_owner() == before and owner.poll() is None
+    finally:
+        owner.kill()
+        owner.wait()
+
+
+def test_hostile_owners_cost_one_bound_and_keep_their_clipboard():
+    for args in HOSTILE:
+        s = e2e.Session(CONFIG)
+        try:
+            took, peak, kept = expand_over(s, args)
+            assert took < SAVE_LIMIT + 3, "%s: the replacement took %.1f s" % (args[0], took)
+            assert peak < 256 + 150, "%s: peak resident %.0f MB" % (args[0], peak)
+            assert kept, "%s: the owner lost its clipboard" % args[0]
+            lines = [l for l in s.log().splitlines() if "typed the replacement instead" in l]
+            assert len(lines) == 1, "%s: log %r" % (args[0], s.log())
+        finally:
+            s.close()
+
+
+def test_malformed_owner_keeps_its_text():
+    s = e2e.Session(CONFIG)
+    owner = hostile("malformed")
+    try:
+        e = s.entry()
+        e2e.xdotool("type", "--delay", "15", "at ;addr")
+        e2e.expect_text(e, "at 1 Main St, 台北市", 5)
+        assert e2e.clipboard("UTF8_STRING") == b"malformed owner's text"
+    finally:
+        owner.kill()
+        s.close()
+
+
+def test_sigterm_during_a_save_ends_promptly():
+    s = e2e.Session(CONFIG)
+    owner = hostile("hung", "40")
+    try:
+        s.entry()
+        e2e.xdotool("type", "--delay", "15", ";addr")
+        time.sleep(0.5)  # the save is waiting for the owner now
+        start = time.monotonic()
+        s.process.send_signal(signal.SIGTERM)
+        s.process.wait(5)
+        took = time.monotonic() - start
+        assert took < 0.5, "SIGTERM took %.2f s" % took
+    finally:
+        owner.kill()
+        s.close()
+
+
+def figures(old_vantrel):
+    builds = [("after", e2e.VANTREL)] + ([("before", old_vantrel)] if old_vantrel else [])
+    for name, binary in builds:
+        e2e.VANTREL = binary
+        for args in HOSTILE:
+            s = e2e.Session(CONFIG)
+            try:
+                owner = hostile(*args)
+                e = s.entry()
+                e2e.xdotool("type", "--delay", "15", "at ;addr")
+                start = time.monotonic()
+                shown = e2e.wait_for(lambda: e2e.read(e) == "at 1 Main St, 台北市", 70)
+                took = time.monotonic() - start
+                kill_start = time.monotonic()
+                s.process.send_signal(signal.SIGTERM)
+                try:
+                    s.process.wait(60)
+                    term = "%.2f s" % (time.monotonic() - kill_start)
+                except subprocess.TimeoutExpired:
+                    term = "> 60 s"
+                print("figure %s: %s owner: replacement %s after %.1f s, peak resident %.0f MB, "
+                      "SIGTERM right after: %s" % (name, args[0], "shown" if shown else "NOT shown",
+                                                    took, peak_mb(s.process.pid)
+                                                    if s.process.poll() is None else -1, term))
+                owner.kill()
+            finally:
+                try:
+                    s.close()
+                except Exception:
+                    pass
+        s = e2e.Session(e2e.LATENCY_CONFIG)
+        try:
+            print("figure %s:" % name)
+            e2e.measure_latency(s)
+        finally:
+            s.close()
+        sys.stdout.flush()
+
+
+def main():
+    if "--figures" in sys.argv:
+        rest = sys.argv[sys.argv.index("--figures") + 1:]
+        figures(rest[0] if rest else None)
+        return 0
+    cases = [test_hostile_owners_cost_one_bound_and_keep_their_clipboard,
+             test_malformed_owner_keeps_its_text, test_sigterm_during_a_save_ends_promptly]
+    failed = 0
+    for case in cases:
+        try:
+            case()
+            print("ok: " + case.__name__)
+        except Exception:
+            failed += 1
+            print("FAILED: " + case.__name__)
+            traceback.print_exc()
+        sys.stdout.flush()
+    print("%d passed, %d failed" % (len(cases) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
