@@ -8,6 +8,7 @@ owner and the clipboard-mode latency (for OLD_VANTREL too, when given) instead o
 """
 import ctypes
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -122,6 +123,55 @@ def test_sigterm_during_a_save_ends_promptly():
         s.close()
 
 
+def test_clipboard_manager_keeps_the_users_clipboard():
+    """Real clipboard managers watch every change; the user's text and image are back
+    afterwards, and each manager's history is reported."""
+    for manager in (["parcellite", "-n"], ["copyq", "--start-server"]):
+        if not shutil.which(manager[0]):
+            print("report: %s is not installed" % manager[0])
+            continue
+        s = e2e.Session(CONFIG)
+        home = os.path.join(s.home, "manager")
+        os.makedirs(home)
+        m = subprocess.Popen(manager, env=dict(os.environ, HOME=home),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        owner = None
+        try:
+            time.sleep(3)  # the manager is watching
+            files = os.path.join(s.home, "clip")
+            os.makedirs(files)
+            png = bytes([0x89, 0x50, 0x4E, 0x47, 0, 1, 2, 0xFF])
+            text = "user's text ✓".encode()
+            for name, data in (("png", png), ("txt", text)):
+                with open(os.path.join(files, name), "wb") as f:
+                    f.write(data)
+            owner = subprocess.Popen([e2e.CLIP_OWNER, "image/png=" + os.path.join(files, "png"),
+                                      "UTF8_STRING=" + os.path.join(files, "txt")],
+                                     stdout=subprocess.PIPE, text=True)
+            assert owner.stdout.readline().strip() == "ready"
+            e = s.entry()
+            e2e.xdotool("type", "--delay", "15", "at ;addr")
+            e2e.expect_text(e, "at 1 Main St, 台北市")
+            ok = e2e.wait_for(lambda: e2e.clipboard("image/png") == png and
+                              e2e.clipboard("UTF8_STRING") == text, 5)
+            assert ok, "%s: clipboard after the expansion: %r" % (
+                manager[0], e2e.clipboard("UTF8_STRING"))
+            if manager[0] == "copyq":
+                history = [subprocess.run(["copyq", "read", str(i)], capture_output=True,
+                                          env=dict(os.environ, HOME=home), timeout=5).stdout
+                           for i in range(3)]
+                print("report: copyq history after the expansion: %r" % history)
+        finally:
+            if owner:
+                owner.kill()
+            if manager[0] == "copyq":
+                subprocess.run(["copyq", "exit"], env=dict(os.environ, HOME=home),
+                               capture_output=True, timeout=10)
+            m.kill()
+            m.wait()
+            s.close()
+
+
 def figures(old_vantrel):
     builds = [("after", e2e.VANTREL)] + ([("before", old_vantrel)] if old_vantrel else [])
     for name, binary in builds:
@@ -167,7 +217,8 @@ def main():
         figures(rest[0] if rest else None)
         return 0
     cases = [test_hostile_owners_cost_one_bound_and_keep_their_clipboard,
-             test_malformed_owner_keeps_its_text, test_sigterm_during_a_save_ends_promptly]
+             test_malformed_owner_keeps_its_text, test_sigterm_during_a_save_ends_promptly,
+             test_clipboard_manager_keeps_the_users_clipboard]
     failed = 0
     for case in cases:
         try:
