@@ -42,8 +42,9 @@ Backend openBackend() {
         Backend b;
         b.services = x11->services();
         b.desktop.urlOpener = new Platform::XdgUrlOpener(*b.services.process);
-        // What we serve on the clipboard would vanish with us: a clipboard manager keeps it.
-        b.beforeExit = [x11] { x11->pasteboard().handOverToClipboardManager(); };
+        // What we serve on the clipboard would vanish with us: a clipboard manager keeps it,
+        // else a small child process of ours.
+        b.beforeExit = [x11] { x11->pasteboard().keepContentsAfterExit(); };
         return b;
     }
 #endif
@@ -103,6 +104,7 @@ int runMode(const ConfigStore& store) {
     g_unix_signal_add(SIGINT, onSignal, &quit);
     g_unix_signal_add(SIGHUP, onSignal, &reload);
     loop.run();
+    controller->restoreClipboardBeforeQuit();
     if (backend.beforeExit) backend.beforeExit();
 
     // Quitting ends the process without clean-up: an expansion may still be running on the

@@ -66,9 +66,12 @@ ClipboardInjector::Outcome ClipboardInjector::inject(Saved saved, std::string_vi
                                                      const std::function<bool()>& canPaste) {
     assert(!mainLoop_.isMainThread() && "the injector waits for the main thread");
 
+    auto& items = saved.contents.items;
+    std::erase_if(items, [](const auto& item) { return item.representations.empty(); });
     std::int64_t ourChangeCount = 0;
     bool written = false;
     bool changedSinceSave = false;
+    auto kept = std::make_shared<const std::vector<Platform::PasteboardItem>>(std::move(items));
     const bool prepared = mainLoop_.callSync([&] {
         // A copy made after the save would be lost under the old contents.
         if (pasteboard_.changeCount() != saved.changeCount) {
@@ -86,6 +89,9 @@ ClipboardInjector::Outcome ClipboardInjector::inject(Saved saved, std::string_vi
         pasteboard_.clearContents();
         written = pasteboard_.writeItems({ours});
         ourChangeCount = pasteboard_.changeCount();
+        std::lock_guard lock(inFlightMutex_);
+        // Until the restore below has run on the main loop, a quit must do it instead.
+        inFlight_ = InFlight{kept, ourChangeCount};
     });
     if (!prepared) return Outcome::cancelled;
     if (changedSinceSave) return Outcome::changed;
@@ -110,12 +116,14 @@ ClipboardInjector::Outcome ClipboardInjector::inject(Saved saved, std::string_vi
         if (requestsBefore) waitForFetch(*requestsBefore, ourChangeCount);
     }
 
-    auto& items = saved.contents.items;
-    std::erase_if(items, [](const auto& item) { return item.representations.empty(); });
     bool takenOver = false;
     mainLoop_.callSync([&] {
+        {
+            std::lock_guard lock(inFlightMutex_);
+            inFlight_.reset();
+        }
         takenOver = pasteboard_.changeCount() != ourChangeCount;
-        if (!takenOver) restore(items);
+        if (!takenOver) restore(*kept);
     });
     if (takenOver) {
         // Somebody took the clipboard after us: a copy of our text (a clipboard manager)
@@ -123,13 +131,21 @@ ClipboardInjector::Outcome ClipboardInjector::inject(Saved saved, std::string_vi
         auto now = save();
         if (!now.contents.failure && isCopyOf(now.contents.items, text))
             mainLoop_.callSync([&] {
-                if (pasteboard_.changeCount() == now.changeCount) restore(items);
+                if (pasteboard_.changeCount() == now.changeCount) restore(*kept);
             });
     }
     return pasted ? Outcome::pasted : Outcome::cancelled;
 }
 
-void ClipboardInjector::restore(std::vector<Platform::PasteboardItem>& items) {
+void ClipboardInjector::restoreBeforeQuit() {
+    assert(mainLoop_.isMainThread());
+    std::lock_guard lock(inFlightMutex_);
+    if (!inFlight_) return;
+    if (pasteboard_.changeCount() == inFlight_->ourChangeCount) restore(*inFlight_->items);
+    inFlight_.reset();
+}
+
+void ClipboardInjector::restore(const std::vector<Platform::PasteboardItem>& items) {
     pasteboard_.clearContents();
     if (!items.empty()) pasteboard_.writeItems(items);
 }

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace Bridge {
@@ -62,14 +65,25 @@ public:
                    std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
                    const std::function<bool()>& canPaste);
 
+    // On the main thread once the main loop has stopped (quitting): an expansion caught
+    // between writing our text and its restore can no longer finish, so the user's
+    // contents are put back here, under the same rule as its own restore.
+    void restoreBeforeQuit();
+
 private:
-    void restore(std::vector<Platform::PasteboardItem>& items);
+    struct InFlight {
+        std::shared_ptr<const std::vector<Platform::PasteboardItem>> items;
+        std::int64_t ourChangeCount;
+    };
+    void restore(const std::vector<Platform::PasteboardItem>& items);
     void waitForFetch(std::uint64_t requestsBefore, std::int64_t ourChangeCount);
 
     Platform::Pasteboard& pasteboard_;
     Platform::MainLoop& mainLoop_;
     Platform::EventPoster& poster_;
     Platform::Clock& clock_;
+    std::mutex inFlightMutex_;
+    std::optional<InFlight> inFlight_;
 };
 
 } // namespace Bridge

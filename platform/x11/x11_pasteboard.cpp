@@ -2,6 +2,7 @@
 
 #include "core/text/utf8.h"
 #include "platform/glib/glib_main_loop.h"
+#include "platform/x11/x11_clipboard_keeper.h"
 #include "platform/x11/x11_clipboard_reader.h"
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_pseudo_targets.h"
@@ -585,6 +586,16 @@ bool X11Pasteboard::handOverToClipboardManager() {
         },
         event, handOverTimeout);
     return answered && event.xselection.property != None;
+}
+
+bool X11Pasteboard::keepContentsAfterExit() {
+    if (handOverToClipboardManager()) return true;
+    pump();
+    if (!owned_ || served_.empty() || lost_) return false;
+    std::vector<X11ClipboardKeeper::Target> targets;
+    for (const auto& target : served_)
+        targets.push_back({atomName(target.atom), target.type, target.format, target.data});
+    return X11ClipboardKeeper::spawn(displayName_, targets, handOverTimeout);
 }
 
 } // namespace Platform

@@ -51,6 +51,9 @@ public:
     // Contents we serve vanish when we exit: hand them to a running clipboard manager
     // (ICCCM SAVE_TARGETS). True when one took them. Main thread only.
     bool handOverToClipboardManager();
+    // The same, else a small child process keeps serving them until another client takes
+    // the clipboard. True when either holds them now. Main thread only.
+    bool keepContentsAfterExit();
     bool ownsClipboard() const { return owned_; }
 
 private:

@@ -272,3 +272,29 @@ TEST_F(ClipboardInjectorTest, ACopyOfOurTextIsRestoredOverAnythingElseWins) {
             EXPECT_EQ(sim.pasteboard.contents(), c.takenOverWith) << c.name;
     }
 }
+
+// The main loop stops during the restore wait, as on SIGTERM; what the clipboard holds then,
+// and after the quit's own restore.
+std::pair<std::optional<std::string>, std::optional<std::string>>
+quitDuringTheRestoreWait(Platform::SimPlatform& sim, ClipboardInjector& injector, bool userCopies) {
+    sim.pasteboard.copyText("the user's");
+    sim.clock.at(sim.clock.now() + 30ms + SyntheticEvents::keyPressPause + 50ms, [&] {
+        if (userCopies) sim.user.copyText("newer");
+        sim.loop.shutdown();
+    });
+    sim.loop.runWhile([&] { injector.inject("text", KeyCode::v, 30, 150, nullptr); });
+    auto before = sim.pasteboard.plainText();
+    injector.restoreBeforeQuit();
+    return {before, sim.pasteboard.plainText()};
+}
+
+TEST_F(ClipboardInjectorTest, AQuitDuringTheRestoreWaitRestoresFirst) {
+    const auto [before, after] = quitDuringTheRestoreWait(sim, injector, false);
+    EXPECT_EQ(before, "text"); // the injector could not restore with the loop gone
+    EXPECT_EQ(after, "the user's");
+}
+
+TEST_F(ClipboardInjectorTest, AQuitAfterTheUserCopiedKeepsTheCopy) {
+    const auto [before, after] = quitDuringTheRestoreWait(sim, injector, true);
+    EXPECT_EQ(after, "newer");
+}

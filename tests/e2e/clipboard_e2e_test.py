@@ -2,7 +2,8 @@
 """End-to-end: the user's clipboard through clipboard expansions of the real `vantrel run`,
 with clipboard owners that hang, trickle, never finish or answer garbage.
 
-usage: clipboard_e2e_test.py VANTREL CLIP_OWNER TK_ENTRY HOSTILE_OWNER [--figures [OLD_VANTREL]]
+usage: clipboard_e2e_test.py VANTREL CLIP_OWNER TK_ENTRY HOSTILE_OWNER [test_NAME...]
+       clipboard_e2e_test.py VANTREL CLIP_OWNER TK_ENTRY HOSTILE_OWNER --figures [OLD_VANTREL]
 Runs inside tests/x11/run-under-xvfb.sh. --figures prints the stall and memory per hostile
 owner and the clipboard-mode latency (for OLD_VANTREL too, when given) instead of testing.
 """
@@ -172,6 +173,79 @@ def test_clipboard_manager_keeps_the_users_clipboard():
             s.close()
 
 
+def user_clipboard(s):
+    """A text + image owner, as an application the user copied from."""
+    files = os.path.join(s.home, "clip")
+    os.makedirs(files, exist_ok=True)
+    png = bytes([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]) + os.urandom(600000)
+    text = "user's text ✓".encode()
+    for name, data in (("png", png), ("txt", text)):
+        with open(os.path.join(files, name), "wb") as f:
+            f.write(data)
+    owner = subprocess.Popen([e2e.CLIP_OWNER, "image/png=" + os.path.join(files, "png"),
+                              "UTF8_STRING=" + os.path.join(files, "txt")],
+                             stdout=subprocess.PIPE, text=True)
+    assert owner.stdout.readline().strip() == "ready"
+    return owner, text, png
+
+
+def keepers():
+    """Processes of our executable in a session of their own: the clipboard keepers."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            same = os.readlink("/proc/%s/exe" % pid) == os.path.realpath(e2e.VANTREL)
+            if same and os.getsid(int(pid)) == int(pid):
+                found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
+def quit_and_check(s, text, png, quit_after):
+    e = s.entry()
+    e2e.xdotool("type", "--delay", "15", "at ;addr")
+    quit_after(e)
+    start = time.monotonic()
+    s.process.send_signal(signal.SIGTERM)
+    s.process.wait(5)
+    took = time.monotonic() - start
+    assert took < 0.5, "SIGTERM took %.2f s" % took
+    assert e2e.clipboard("UTF8_STRING") == text, e2e.clipboard("UTF8_STRING")
+    assert e2e.clipboard("image/png") == png, "the image changed"
+
+    assert e2e.wait_for(lambda: len(keepers()) == 1, 3), "keepers: %r" % keepers()
+    # Another client copies: the keeper steps aside and ends.
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"next", timeout=5)
+    assert e2e.wait_for(lambda: not keepers(), 5), "the keeper stays after losing the clipboard"
+    assert e2e.clipboard("UTF8_STRING") == b"next"
+
+
+def test_after_quitting_the_users_clipboard_stays():
+    s = e2e.Session(CONFIG)
+    owner, text, png = user_clipboard(s)
+    try:
+        def after_the_expansion(e):
+            e2e.expect_text(e, "at 1 Main St, 台北市")
+            e2e.wait_for(lambda: e2e.clipboard("image/png") == png, 5)
+        quit_and_check(s, text, png, after_the_expansion)
+    finally:
+        owner.kill()
+        s.close()
+
+
+def test_a_quit_during_an_expansion_restores_then_hands_over():
+    s = e2e.Session(CONFIG.replace("snippets:", "settings:\n  restore_delay_ms: 3000\nsnippets:"))
+    owner, text, png = user_clipboard(s)
+    try:
+        def during_the_restore_wait(e):
+            e2e.expect_text(e, "at 1 Main St, 台北市")  # pasted; the restore is 3 s away
+        quit_and_check(s, text, png, during_the_restore_wait)
+    finally:
+        owner.kill()
+        s.close()
+
+
 def figures(old_vantrel):
     builds = [("after", e2e.VANTREL)] + ([("before", old_vantrel)] if old_vantrel else [])
     for name, binary in builds:
@@ -218,7 +292,11 @@ def main():
         return 0
     cases = [test_hostile_owners_cost_one_bound_and_keep_their_clipboard,
              test_malformed_owner_keeps_its_text, test_sigterm_during_a_save_ends_promptly,
-             test_clipboard_manager_keeps_the_users_clipboard]
+             test_clipboard_manager_keeps_the_users_clipboard,
+             test_after_quitting_the_users_clipboard_stays,
+             test_a_quit_during_an_expansion_restores_then_hands_over]
+    chosen = [a for a in sys.argv[5:] if a.startswith("test_")]
+    cases = [c for c in cases if not chosen or c.__name__ in chosen]
     failed = 0
     for case in cases:
         try:
