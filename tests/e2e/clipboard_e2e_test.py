@@ -247,35 +247,41 @@ def test_a_quit_during_an_expansion_restores_then_hands_over():
 
 
 def figures(old_vantrel):
+    """Per hostile owner: time until the replacement shows (given up after a while: an
+    endless transfer grows without bound in builds without the cap), peak resident size,
+    and how long SIGTERM then takes; then the clipboard-mode latency."""
     builds = [("after", e2e.VANTREL)] + ([("before", old_vantrel)] if old_vantrel else [])
     for name, binary in builds:
         e2e.VANTREL = binary
         for args in HOSTILE:
             s = e2e.Session(CONFIG)
+            owner = hostile(*args)
             try:
-                owner = hostile(*args)
                 e = s.entry()
                 e2e.xdotool("type", "--delay", "15", "at ;addr")
                 start = time.monotonic()
-                shown = e2e.wait_for(lambda: e2e.read(e) == "at 1 Main St, 台北市", 70)
+                patience = 3 if args[0] == "endless" else SAVE_LIMIT + 4
+                shown = e2e.wait_for(lambda: e2e.read(e) == "at 1 Main St, 台北市", patience)
                 took = time.monotonic() - start
+                peak = peak_mb(s.process.pid)
                 kill_start = time.monotonic()
                 s.process.send_signal(signal.SIGTERM)
                 try:
-                    s.process.wait(60)
+                    s.process.wait(20)
                     term = "%.2f s" % (time.monotonic() - kill_start)
                 except subprocess.TimeoutExpired:
-                    term = "> 60 s"
+                    s.process.kill()
+                    s.process.wait()
+                    term = "> 20 s (killed)"
                 print("figure %s: %s owner: replacement %s after %.1f s, peak resident %.0f MB, "
-                      "SIGTERM right after: %s" % (name, args[0], "shown" if shown else "NOT shown",
-                                                    took, peak_mb(s.process.pid)
-                                                    if s.process.poll() is None else -1, term))
-                owner.kill()
+                      "SIGTERM took %s, entry %r" % (name, args[0], "shown" if shown else
+                                                     "NOT shown", took, peak, term, e2e.read(e)))
             finally:
-                try:
-                    s.close()
-                except Exception:
-                    pass
+                owner.kill()
+                owner.wait()
+                for p in s.entries:
+                    p.terminate()
+            sys.stdout.flush()
         s = e2e.Session(e2e.LATENCY_CONFIG)
         try:
             print("figure %s:" % name)
