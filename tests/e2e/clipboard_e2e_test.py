@@ -260,7 +260,8 @@ def figures(old_vantrel):
                 e = s.entry()
                 e2e.xdotool("type", "--delay", "15", "at ;addr")
                 start = time.monotonic()
-                patience = 3 if args[0] == "endless" else SAVE_LIMIT + 4
+                # Without the cap an endless transfer eats memory fast: watch it briefly.
+                patience = 3 if args[0] == "endless" and name == "before" else SAVE_LIMIT + 4
                 shown = e2e.wait_for(lambda: e2e.read(e) == "at 1 Main St, 台北市", patience)
                 took = time.monotonic() - start
                 peak = peak_mb(s.process.pid)
