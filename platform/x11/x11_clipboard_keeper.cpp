@@ -53,10 +53,17 @@ int ignoreErrors(Display*, XErrorEvent*) {
     return 0; // a requestor that vanished mid-transfer is its own business
 }
 
+// The server went away: nothing left to serve. _exit, because exit() would run the
+// parent's clean-up in this copy of it.
+int serverGone(Display*) {
+    _exit(0);
+}
+
 // The child: owns CLIPBOARD with `targets` until someone else takes it.
 [[noreturn]] void keep(const std::string& displayName, const std::vector<Target>& targets,
                        int ready) {
     XSetErrorHandler(ignoreErrors);
+    XSetIOErrorHandler(serverGone);
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) _exit(1);
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
