@@ -106,7 +106,8 @@ TEST_F(X11ClipboardSaveTest, HostileOwnersCostOneBoundAndNeverTheLoop) {
         EXPECT_TRUE(result.snapshot.items.empty()) << c.owner[0];
         EXPECT_LE(result.took, limits.time + 200ms) << c.owner[0];
         EXPECT_LT(result.longestLoopGap, 100ms) << c.owner[0];
-        EXPECT_LT(peakResidentMiB() - before, 3.0 * static_cast<double>(limits.bytes >> 20) + 8)
+        // Room for the copies on the way and the sanitizer's quarantine of freed memory.
+        EXPECT_LT(peakResidentMiB() - before, 5.0 * static_cast<double>(limits.bytes >> 20) + 16)
             << c.owner[0];
         EXPECT_EQ(clipboardOwner(), ownerWindow) << c.owner[0] << ": the owner keeps its clipboard";
         EXPECT_TRUE(owner->running()) << c.owner[0];
