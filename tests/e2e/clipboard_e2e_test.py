@@ -53,6 +53,12 @@ def peak_mb(pid):
     return 0.0
 
 
+def sanitized(pid):
+    """AddressSanitizer's shadow memory and quarantine inflate the resident size."""
+    with open("/proc/%d/maps" % pid) as f:
+        return "libasan" in f.read()
+
+
 def hostile(*args):
     owner = subprocess.Popen([HOSTILE_OWNER, *args], stdout=subprocess.PIPE, text=True)
     assert owner.stdout.readline().strip() == "ready"
@@ -86,7 +92,8 @@ def test_hostile_owners_cost_one_bound_and_keep_their_clipboard():
         try:
             took, peak, kept = expand_over(s, args)
             assert took < SAVE_LIMIT + 3, "%s: the replacement took %.1f s" % (args[0], took)
-            assert peak < 256 + 150, "%s: peak resident %.0f MB" % (args[0], peak)
+            bound = (256 + 150) * (3 if sanitized(s.process.pid) else 1)
+            assert peak < bound, "%s: peak resident %.0f MB" % (args[0], peak)
             assert kept, "%s: the owner lost its clipboard" % args[0]
             lines = [l for l in s.log().splitlines() if "typed the replacement instead" in l]
             assert len(lines) == 1, "%s: log %r" % (args[0], s.log())

@@ -70,7 +70,10 @@ int main(int argc, char** argv) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == SelectionClear) return 0;
+            if (event.type == SelectionClear) {
+                XCloseDisplay(display);
+                return 0;
+            }
             if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
                 for (auto& t : transfers)
                     if (t.requestor == event.xproperty.window &&
