@@ -77,7 +77,29 @@ bool ExpanderController::canInjectSince(std::optional<std::int32_t> origin) {
     return InjectionGuard::canInject(now, origin);
 }
 
+namespace {
+
+std::string clipboardNotSaved(Platform::SnapshotFailure why) {
+    switch (why) {
+    case Platform::SnapshotFailure::tooLarge:
+        return localized("The clipboard holds too much to save; typed the replacement instead",
+                         "剪貼簿內容過大無法儲存，改為逐字輸入替換文字");
+    case Platform::SnapshotFailure::unreadable:
+        return localized("The application holding the clipboard lists its contents wrongly; "
+                         "typed the replacement instead",
+                         "持有剪貼簿的應用程式列出的內容格式有誤，改為逐字輸入替換文字");
+    case Platform::SnapshotFailure::timedOut:
+        break;
+    }
+    return localized("The application holding the clipboard did not hand it over in time; "
+                     "typed the replacement instead",
+                     "持有剪貼簿的應用程式未及時交出內容，改為逐字輸入替換文字");
+}
+
+} // namespace
+
 void ExpanderController::expand(const Match& match) {
+    using Bridge::PasteResult;
     const Snippet& snippet = match.snippet();
     const std::string text =
         VariableRenderer::render(snippet.replace, env_.now(), VariableRenderer::currentTimeZone(),
@@ -87,6 +109,21 @@ void ExpanderController::expand(const Match& match) {
 
     const std::optional<std::int32_t> origin =
         Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput).processID;
+
+    // The user's clipboard is saved whole before anything is erased; when it cannot be, the
+    // replacement is typed and the clipboard's owner left alone.
+    std::optional<Bridge::ClipboardInjector::Saved> saved;
+    if (mode == InjectionMode::clipboard && !text.empty()) {
+        saved = clipboard_.save();
+        if (saved->loopStopped) {
+            env_.log(localized("Shutting down; expansion cancelled", "程式正在結束，取消展開"));
+            return;
+        }
+        if (saved->contents.failure) {
+            env_.log(clipboardNotSaved(*saved->contents.failure));
+            saved.reset();
+        }
+    }
     if (!canInjectSince(origin)) return;
 
     Bridge::SyntheticEvents::postBackspaces(*services_.eventPoster, *services_.clock,
@@ -95,28 +132,33 @@ void ExpanderController::expand(const Match& match) {
 
     const std::string focusMoved =
         localized("Focus moved before pasting; expansion cancelled", "貼上前焦點已移動，取消展開");
-    if (mode == InjectionMode::keys) {
-        if (canInjectSince(origin))
-            Bridge::KeysInjector::inject(*services_.eventPoster, *services_.clock, text);
-        else
-            env_.log(focusMoved);
+    PasteResult result = PasteResult::notSaved;
+    if (saved)
+        result = clipboard_.inject(std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs,
+                                   policy_.restoreDelayMs,
+                                   [this, origin] { return canInjectSince(origin); });
+    switch (result) {
+    case PasteResult::pasted:
         return;
-    }
-    switch (clipboard_.inject(text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
-                              [this, origin] { return canInjectSince(origin); })) {
-    case Bridge::PasteResult::pasted:
-        break;
-    case Bridge::PasteResult::focusMoved:
+    case PasteResult::focusMoved:
         env_.log(focusMoved);
-        break;
-    case Bridge::PasteResult::notWritten:
+        return;
+    case PasteResult::notWritten:
         env_.log(localized("Could not put the text on the clipboard; expansion cancelled",
                            "無法把文字放上剪貼簿，取消展開"));
-        break;
-    case Bridge::PasteResult::loopStopped:
+        return;
+    case PasteResult::loopStopped:
         env_.log(localized("Shutting down; expansion cancelled", "程式正在結束，取消展開"));
-        break;
+        return;
+    case PasteResult::changed:
+    case PasteResult::notSaved:
+        break; // nothing touched: typed instead
     }
+    // Keys mode, chosen or as the clipboard's stand-in.
+    if (canInjectSince(origin))
+        Bridge::KeysInjector::inject(*services_.eventPoster, *services_.clock, text);
+    else
+        env_.log(focusMoved);
 }
 
 // --- main thread

@@ -56,6 +56,9 @@ public:
     void inputSourceChanged();
     void restartToApplyPermissions();
     void setPaused(bool paused);
+    // Main thread, once the main loop has stopped for good: puts back the user's clipboard
+    // if an expansion was caught holding it.
+    void restoreClipboardBeforeQuit() { clipboard_.restoreBeforeQuit(); }
 
     // --- work queue
     void process(const Core::InputEvent& event);

@@ -72,8 +72,12 @@ int runMode(const ConfigStore& store) {
         log(localized("Could not start again; ending", "無法重新啟動，結束"));
         status = 1;
     }
-    // Without a display there is nobody to hand the clipboard to.
-    if (status == 0 && !restart) desktop.prepareForExit();
+    // Without a display there is nobody to hand the clipboard to. A quit caught in the middle
+    // of an expansion puts the user's clipboard back first.
+    if (status == 0 && !restart) {
+        controller->restoreClipboardBeforeQuit();
+        desktop.prepareForExit();
+    }
 
     // Quitting ends the process without clean-up: an expansion may still be running on the
     // work queue, and tearing the desktop down under it would be worse. The lock goes with

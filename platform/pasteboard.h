@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/pasteboard_snapshot.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -43,6 +45,13 @@ public:
     // tell. Where the contents live in their owner (X11), taking them back before the
     // pasting application has fetched them would paste the old contents instead.
     virtual std::optional<std::uint64_t> dataRequestCount() { return std::nullopt; }
+    // True when snapshot() runs on the calling thread without the main loop, which it then
+    // never holds up; it must then not be called on the main loop's thread.
+    virtual bool snapshotsOffMainLoop() const { return false; }
+    // Every item and type with its data, whole within the limits, or why not; types whose
+    // data cannot be had are left out. This default reads through the calls above (main
+    // loop thread only) and can only enforce the byte cap.
+    virtual PasteboardSnapshot snapshot(const SnapshotLimits& limits);
 };
 
 } // namespace Platform

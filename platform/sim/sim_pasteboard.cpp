@@ -117,6 +117,22 @@ void SimPasteboard::failNextWrites(std::size_t count) {
     failingWrites_ = count;
 }
 
+void SimPasteboard::failSnapshots(std::optional<SnapshotFailure> why) {
+    std::lock_guard lock(mutex_);
+    failingSnapshots_ = why;
+}
+
+PasteboardSnapshot SimPasteboard::snapshot(const SnapshotLimits& limits) {
+    {
+        std::lock_guard lock(mutex_);
+        if (failingSnapshots_) {
+            noteAccess();
+            return {{}, failingSnapshots_};
+        }
+    }
+    return Pasteboard::snapshot(limits);
+}
+
 std::size_t SimPasteboard::offMainThreadAccesses() const {
     std::lock_guard lock(mutex_);
     return offMainThreadAccesses_;

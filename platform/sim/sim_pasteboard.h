@@ -39,6 +39,9 @@ public:
     void setUndeliverableType(std::string type);
     // The next `count` writes fail.
     void failNextWrites(std::size_t count);
+    // Every snapshot fails this way (an owner that hangs or answers garbage) until reset.
+    void failSnapshots(std::optional<SnapshotFailure> why);
+    PasteboardSnapshot snapshot(const SnapshotLimits& limits) override;
     std::size_t offMainThreadAccesses() const;
 
 private:
@@ -50,6 +53,7 @@ private:
     std::int64_t changeCount_ = 0;
     std::set<std::string, std::less<>> undeliverable_;
     std::size_t failingWrites_ = 0;
+    std::optional<SnapshotFailure> failingSnapshots_;
     std::size_t offMainThreadAccesses_ = 0;
     bool countingRequests_ = false;
     std::uint64_t dataRequests_ = 0;

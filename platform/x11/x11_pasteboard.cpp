@@ -1,8 +1,11 @@
 #include "platform/x11/x11_pasteboard.h"
 
 #include "core/text/utf8.h"
-#include "platform/x11/x11_errors.h"
 #include "platform/glib/glib_main_loop.h"
+#include "platform/x11/x11_clipboard_keeper.h"
+#include "platform/x11/x11_clipboard_reader.h"
+#include "platform/x11/x11_errors.h"
+#include "platform/x11/x11_pseudo_targets.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,25 +18,17 @@ namespace Platform {
 
 namespace {
 
-constexpr std::string_view pseudoTargets[] = {"TARGETS",        "TIMESTAMP", "MULTIPLE",
-                                              "SAVE_TARGETS",   "DELETE",    "INSERT_SELECTION",
-                                              "INSERT_PROPERTY"};
 constexpr std::string_view nativeTextTargets[] = {"UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT"};
-
-bool isPseudoTarget(std::string_view name) {
-    return std::find(std::begin(pseudoTargets), std::end(pseudoTargets), name) !=
-           std::end(pseudoTargets);
-}
 
 // STRING is Latin-1; absent when the text has characters beyond it.
 std::optional<Bytes> latin1(const Bytes& utf8) {
     Bytes out;
     bool fits = true;
-    Core::forEachScalar(
-        std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()), [&](char32_t c) {
-            if (c > 0xFF) fits = false;
-            out.push_back(static_cast<std::uint8_t>(c));
-        });
+    Core::forEachScalar(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()),
+                        [&](char32_t c) {
+                            if (c > 0xFF) fits = false;
+                            out.push_back(static_cast<std::uint8_t>(c));
+                        });
     if (!fits) return std::nullopt;
     return out;
 }
@@ -53,7 +48,8 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::open(GLibMainLoop& loop) {
 }
 
 X11Pasteboard::X11Pasteboard(GLibMainLoop& loop, Display* display, int fixesEventBase)
-    : loop_(loop), display_(display), fixesEventBase_(fixesEventBase) {
+    : loop_(loop), display_(display), fixesEventBase_(fixesEventBase),
+      displayName_(DisplayString(display)) {
     X11Errors::survive(display_, "pasteboard", &lost_);
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display_, window_, PropertyChangeMask);
@@ -130,6 +126,10 @@ void X11Pasteboard::handle(XEvent& event) {
             served_.clear();
             // Nobody restores over a newer copy: what the last save read can go.
             saved_.clear();
+            {
+                std::lock_guard lock(snapshotMutex_);
+                snapshotTargets_.clear();
+            }
             ++changeCount_;
         }
         break;
@@ -356,6 +356,8 @@ bool X11Pasteboard::writeItems(const std::vector<PasteboardItem>& items) {
             auto saved = saved_.find(name);
             if (saved != saved_.end() && *saved->second.data == bytes) {
                 served_.push_back(saved->second);
+            } else if (auto read = fromSnapshot(target, name, bytes)) {
+                served_.push_back(std::move(*read));
             } else {
                 served_.push_back(Target{target, target, 8, std::make_shared<const Bytes>(bytes)});
             }
@@ -375,6 +377,49 @@ bool X11Pasteboard::writeItems(const std::vector<PasteboardItem>& items) {
                 Target{XA_STRING, XA_STRING, 8, std::make_shared<const Bytes>(std::move(*bytes))});
     }
     return !served_.empty();
+}
+
+namespace {
+
+std::size_t hashOf(const Bytes& bytes) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+} // namespace
+
+PasteboardSnapshot X11Pasteboard::snapshot(const SnapshotLimits& limits) {
+    std::lock_guard readerLock(readerMutex_);
+    if (!reader_ || reader_->spent()) {
+        reader_.reset();
+        reader_ = X11ClipboardReader::open(displayName_);
+    }
+    if (!reader_) return {{}, SnapshotFailure::timedOut};
+    auto read = reader_->read(limits);
+    PasteboardSnapshot out;
+    out.failure = read.failure;
+    if (out.failure) return out;
+    std::map<std::string, SnapshotTarget, std::less<>> targets;
+    PasteboardItem item;
+    for (auto& target : read.targets) {
+        targets[target.name] =
+            SnapshotTarget{target.type, target.format, target.data.size(), hashOf(target.data)};
+        item.representations.emplace_back(std::move(target.name), std::move(target.data));
+    }
+    if (!item.representations.empty()) out.items.push_back(std::move(item));
+    std::lock_guard lock(snapshotMutex_);
+    snapshotTargets_ = std::move(targets);
+    return out;
+}
+
+std::optional<X11Pasteboard::Target>
+X11Pasteboard::fromSnapshot(unsigned long value, const std::string& name, const Bytes& bytes) {
+    std::lock_guard lock(snapshotMutex_);
+    auto it = snapshotTargets_.find(name);
+    if (it == snapshotTargets_.end() || it->second.size != bytes.size() ||
+        it->second.hash != hashOf(bytes))
+        return std::nullopt;
+    return Target{value, it->second.type, it->second.format, std::make_shared<const Bytes>(bytes)};
 }
 
 std::optional<std::uint64_t> X11Pasteboard::dataRequestCount() {
@@ -541,6 +586,16 @@ bool X11Pasteboard::handOverToClipboardManager() {
         },
         event, handOverTimeout);
     return answered && event.xselection.property != None;
+}
+
+bool X11Pasteboard::keepContentsAfterExit() {
+    if (handOverToClipboardManager()) return true;
+    pump();
+    if (!owned_ || served_.empty() || lost_) return false;
+    std::vector<X11ClipboardKeeper::Target> targets;
+    for (const auto& target : served_)
+        targets.push_back({atomName(target.atom), target.type, target.format, target.data});
+    return X11ClipboardKeeper::spawn(displayName_, targets, handOverTimeout);
 }
 
 } // namespace Platform

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ typedef union _XEvent XEvent;
 namespace Platform {
 
 class GLibMainLoop;
+class X11ClipboardReader;
 
 // The CLIPBOARD selection as a pasteboard of one item: every target its owner offers. The
 // contents of another owner are fetched on demand (INCR included), each request limited
@@ -42,10 +44,16 @@ public:
     std::int64_t clearContents() override;
     bool writeItems(const std::vector<PasteboardItem>& items) override;
     std::optional<std::uint64_t> dataRequestCount() override;
+    // The save reads on a connection of its own, so a hung owner never holds up the loop.
+    bool snapshotsOffMainLoop() const override { return true; }
+    PasteboardSnapshot snapshot(const SnapshotLimits& limits) override;
 
     // Contents we serve vanish when we exit: hand them to a running clipboard manager
     // (ICCCM SAVE_TARGETS). True when one took them. Main thread only.
     bool handOverToClipboardManager();
+    // The same, else a small child process keeps serving them until another client takes
+    // the clipboard. True when either holds them now. Main thread only.
+    bool keepContentsAfterExit();
     bool ownsClipboard() const { return owned_; }
 
 private:
@@ -104,6 +112,22 @@ private:
     std::map<std::string, Target, std::less<>> saved_;
     std::optional<std::vector<std::string>> typesCache_;
     std::int64_t typesCacheCount_ = -1;
+
+    // Type and format of what the last snapshot read (it runs on another thread), known by
+    // size and hash so that the bytes need not be kept twice.
+    struct SnapshotTarget {
+        unsigned long type;
+        int format;
+        std::size_t size;
+        std::size_t hash;
+    };
+    std::optional<Target> fromSnapshot(unsigned long atom, const std::string& name,
+                                       const Bytes& bytes);
+    std::string displayName_;
+    std::mutex readerMutex_; // one snapshot at a time; guards reader_
+    std::unique_ptr<X11ClipboardReader> reader_;
+    std::mutex snapshotMutex_;
+    std::map<std::string, SnapshotTarget, std::less<>> snapshotTargets_;
 
     std::vector<Outgoing> outgoing_;
     Subscription watch_;

@@ -73,7 +73,7 @@ void X11Platform::onLost(std::function<void()> handler) {
 }
 
 void X11Platform::prepareForExit() {
-    pasteboard_->handOverToClipboardManager();
+    pasteboard_->keepContentsAfterExit();
 }
 
 } // namespace Platform

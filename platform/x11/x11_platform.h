@@ -44,7 +44,8 @@ public:
     Services services() override;
     bool claimSingleInstance() override;
     void onLost(std::function<void()> handler) override;
-    // What we serve on the clipboard would vanish with us: a clipboard manager keeps it.
+    // What we serve on the clipboard would vanish with us: a clipboard manager keeps it, else a
+    // small child process of ours.
     void prepareForExit() override;
 
     GLibMainLoop& mainLoop() { return loop_; }

@@ -178,6 +178,36 @@ TEST_F(RunModeOnSimDesktop, ACancelledPasteLogsWhatHappened) {
     }
 }
 
+TEST_F(RunModeOnSimDesktop, UnsavableClipboardMeansTypingAndTheOwnerKeepsIt) {
+    struct Case {
+        Platform::SnapshotFailure why;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {Platform::SnapshotFailure::timedOut,
+         "The application holding the clipboard did not hand it over in time; typed the "
+         "replacement instead"},
+        {Platform::SnapshotFailure::tooLarge,
+         "The clipboard holds too much to save; typed the replacement instead"},
+        {Platform::SnapshotFailure::unreadable,
+         "The application holding the clipboard lists its contents wrongly; typed the "
+         "replacement instead"},
+    };
+    for (const auto& c : cases) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        run.sim.pasteboard.failSnapshots(c.why);
+        const auto count = run.sim.pasteboard.currentChangeCount();
+        run.clearLog();
+        run.type("at ;addr");
+        EXPECT_EQ(run.fieldText(), "at 1 Main St, 台北 😀") << c.logged;
+        EXPECT_EQ(run.sim.pasteboard.currentChangeCount(), count) << c.logged;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << c.logged;
+        EXPECT_EQ(run.logLines(), std::vector<std::string>{c.logged});
+    }
+}
+
 TEST_F(RunModeOnSimDesktop, KeysTypedDuringAnExpansionFollowItInOrder) {
     SimRunMode run(kConfig);
     run.launch();

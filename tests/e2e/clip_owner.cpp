@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
     while (true) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == SelectionClear) return 0;
+        if (event.type == SelectionClear) {
+            XCloseDisplay(display);
+            return 0;
+        }
         if (event.type != SelectionRequest) continue;
         const XSelectionRequestEvent& request = event.xselectionrequest;
         XSelectionEvent reply{};
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
         reply.property = None;
         if (request.target == targetsAtom) {
             std::vector<Atom> list{targetsAtom};
-            for (const auto& t : targets) list.push_back(t.first);
+            for (const auto& t : targets)
+                list.push_back(t.first);
             XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(list.data()),
                             static_cast<int>(list.size()));

@@ -139,4 +139,12 @@ std::string TkEntry::text() const {
     return readFile(file_);
 }
 
+unsigned long clipboardOwner() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    const auto owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+    XCloseDisplay(display);
+    return owner;
+}
+
 } // namespace X11Test

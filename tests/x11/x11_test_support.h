@@ -26,6 +26,8 @@ std::string shell(const std::string& command, int* status = nullptr);
 bool fileExists(const std::string& path);
 std::string readFile(const std::string& path);
 std::string temporaryDirectory();
+// The window that owns CLIPBOARD now (0 for none).
+unsigned long clipboardOwner();
 
 // A program started for a test and killed (by its pid) when the test ends.
 class Child {
