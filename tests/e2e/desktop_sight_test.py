@@ -398,10 +398,14 @@ def test_fcitx5_hangul_pauses_expansion_a_layout_does_not(s):
 
         assert send("activate") == ["done", "2"]
         first = s.tk_entry("First")  # a window change: vantrel reads the state
+        # The activation and the keys reach vantrel over different connections: let the
+        # state read (a D-Bus call) finish before typing.
+        time.sleep(0.5)
         type_keys(";sig")
         stays(lambda: read(first), ";sig", "the first entry")
         assert send("deactivate") == ["done", "1"]
         second = s.tk_entry("Second")
+        time.sleep(0.5)
         type_keys(";sig")
         expect(lambda: read(second), SIG, "the second entry")
     finally:
