@@ -55,6 +55,25 @@ Subscription attach(GSource* source, GMainContext* context) {
     });
 }
 
+// Runs `task` each time `source` fires, or only the first time unless `repeat`.
+Subscription attachTask(GSource* source, MainLoop::Task task, bool repeat, GMainContext* context) {
+    struct Callback {
+        MainLoop::Task task;
+        bool repeat;
+    };
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+            auto* callback = static_cast<Callback*>(data);
+            const bool repeat = callback->repeat; // the task may drop its own subscription
+            callback->task();
+            return repeat ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        },
+        new Callback{std::move(task), repeat},
+        [](gpointer data) { delete static_cast<Callback*>(data); });
+    return attach(source, context);
+}
+
 } // namespace
 
 GLibMainLoop::GLibMainLoop()
@@ -170,40 +189,16 @@ bool GLibMainLoop::isMainThread() const {
 
 Subscription GLibMainLoop::addRepeatingTimer(std::chrono::milliseconds interval, Task task) {
     const auto ms = static_cast<guint>(interval.count() > 0 ? interval.count() : 1);
-    GSource* source = g_timeout_source_new(ms);
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-            (*static_cast<Task*>(data))();
-            return G_SOURCE_CONTINUE;
-        },
-        new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
-    return attach(source, context_);
+    return attachTask(g_timeout_source_new(ms), std::move(task), true, context_);
 }
 
 Subscription GLibMainLoop::onSignal(int signalNumber, Task task) {
-    GSource* source = g_unix_signal_source_new(signalNumber);
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-            (*static_cast<Task*>(data))();
-            return G_SOURCE_CONTINUE;
-        },
-        new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
-    return attach(source, context_);
+    return attachTask(g_unix_signal_source_new(signalNumber), std::move(task), true, context_);
 }
 
 Subscription GLibMainLoop::addTimeout(std::chrono::milliseconds delay, Task task) {
     const auto ms = static_cast<guint>(delay.count() > 0 ? delay.count() : 0);
-    GSource* source = g_timeout_source_new(ms);
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-            (*static_cast<Task*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
-    return attach(source, context_);
+    return attachTask(g_timeout_source_new(ms), std::move(task), false, context_);
 }
 
 Subscription GLibMainLoop::watchConnection(int fd, std::function<bool()> pending, Task dispatch) {
