@@ -2,6 +2,7 @@
 
 #include "app/error_message.h"
 #include "app/log.h"
+#include "app/ordered_typing.h"
 #include "app/usage_text.h"
 #include "bridge/focus_probe.h"
 #include "bridge/keys_injector.h"
@@ -12,6 +13,7 @@
 #include "core/engine/injection_planner.h"
 #include "core/engine/variable_renderer.h"
 #include "core/guard/injection_guard.h"
+#include "core/text/grapheme.h"
 #include "core/text/language.h"
 
 #include <unistd.h>
@@ -60,7 +62,7 @@ void ExpanderController::releaseOnMainLoop(std::shared_ptr<ExpanderController> s
 
 // --- work queue
 
-void ExpanderController::process(const InputEvent& event) {
+void ExpanderController::process(const InputEvent& event, std::optional<std::uint64_t> tapNumber) {
     const bool allowed = config_.settings.enabled && !paused_ && !secureInput_ &&
                          policy_.expansionEnabled &&
                          (config_.settings.expandWhenIMEActive || !imeActive_);
@@ -68,7 +70,7 @@ void ExpanderController::process(const InputEvent& event) {
         engine_.handle(InputEvent::reset());
         return;
     }
-    if (std::optional<Match> match = engine_.handle(event)) expand(*match);
+    if (std::optional<Match> match = engine_.handle(event)) expand(*match, tapNumber);
 }
 
 bool ExpanderController::canInjectSince(std::optional<std::int32_t> origin) {
@@ -77,7 +79,7 @@ bool ExpanderController::canInjectSince(std::optional<std::int32_t> origin) {
     return InjectionGuard::canInject(now, origin);
 }
 
-void ExpanderController::expand(const Match& match) {
+void ExpanderController::expand(const Match& match, std::optional<std::uint64_t> tapNumber) {
     const Snippet& snippet = match.snippet();
     const std::string text =
         VariableRenderer::render(snippet.replace, env_.now(), VariableRenderer::currentTimeZone(),
@@ -88,6 +90,10 @@ void ExpanderController::expand(const Match& match) {
     const std::optional<std::int32_t> origin =
         Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput).processID;
     if (!canInjectSince(origin)) return;
+    if (tapNumber) {
+        insertInOrder(match, *tapNumber, text, mode, origin);
+        return;
+    }
 
     Bridge::SyntheticEvents::postBackspaces(*services_.eventPoster, *services_.clock,
                                             match.deleteCount);
@@ -102,8 +108,60 @@ void ExpanderController::expand(const Match& match) {
             env_.log(focusMoved);
         return;
     }
-    switch (clipboard_.inject(text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
-                              [this, origin] { return canInjectSince(origin); })) {
+    logPasteResult(clipboard_.inject(text, pasteKeyCode_, policy_.prePasteDelayMs,
+                                     policy_.restoreDelayMs,
+                                     [this, origin] { return canInjectSince(origin); }));
+}
+
+// Keys typed after the trigger have reached the application already, and more may come
+// while we work: each lands where the tap says it did, and is erased and typed again after
+// the replacement when that is the wrong place. They still wait on this queue, so a trigger
+// completed among them fires afterwards.
+void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumber,
+                                       const std::string& text, InjectionMode mode,
+                                       std::optional<std::int32_t> origin) {
+    OrderedTyping typing(*services_.mainLoop, *services_.eventPoster, *services_.clock, tapLog_,
+                         tapNumber, static_cast<std::size_t>(match.deleteCount));
+    if (!typing.begin()) return; // a caret key came: the trigger stays as typed
+    std::vector<std::string> replacement;
+    for (std::string_view c : splitGraphemes(text))
+        replacement.emplace_back(c);
+    const auto withoutTrigger = [](const std::vector<std::string>& typed) { return typed; };
+    const auto cleared = [](const std::vector<std::string>&) { return std::vector<std::string>{}; };
+    const auto replaced = [&](const std::vector<std::string>& typed) {
+        std::vector<std::string> wanted = replacement;
+        wanted.insert(wanted.end(), typed.begin(), typed.end());
+        return wanted;
+    };
+    const std::string focusMoved =
+        localized("Focus moved before pasting; expansion cancelled", "貼上前焦點已移動，取消展開");
+    if (mode == InjectionMode::keys || text.empty()) {
+        // Nothing is erased yet, so a moved focus leaves everything as it was.
+        if (!text.empty() && !canInjectSince(origin))
+            env_.log(focusMoved);
+        else
+            typing.settle(replaced);
+        return;
+    }
+    // Nothing of the user's may stand where the paste goes; it is typed again after it. The
+    // erasing overlaps the clipboard's preparation.
+    typing.start(cleared);
+    const Bridge::PasteResult result =
+        clipboard_.inject(text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
+                          [&] { return canInjectSince(origin) && typing.settle(cleared); });
+    if (result == Bridge::PasteResult::pasted) {
+        typing.notePaste(text);
+        typing.settle(replaced);
+        return;
+    }
+    typing.settle(withoutTrigger); // what was erased of the user's comes back
+    logPasteResult(result);
+}
+
+void ExpanderController::logPasteResult(Bridge::PasteResult result) {
+    const std::string focusMoved =
+        localized("Focus moved before pasting; expansion cancelled", "貼上前焦點已移動，取消展開");
+    switch (result) {
     case Bridge::PasteResult::pasted:
         break;
     case Bridge::PasteResult::focusMoved:
@@ -136,13 +194,18 @@ void ExpanderController::start() {
     tap_ = std::make_unique<Bridge::EventTap>(*services_.eventTaps, translator_);
     tap_->onEvent = [weak](const InputEvent& event) {
         // Nothing but the hand-over happens here, so the tap is never held up.
-        if (auto self = weak.lock())
-            self->work_.async([weak, event] {
+        if (auto self = weak.lock()) {
+            const std::uint64_t number = self->tapLog_.addUser(event);
+            self->work_.async([weak, event, number] {
                 if (auto c = weak.lock()) {
-                    c->process(event);
+                    c->process(event, number);
                     releaseOnMainLoop(std::move(c));
                 }
             });
+        }
+    };
+    tap_->onOwnKeyDown = [weak] {
+        if (auto self = weak.lock()) self->tapLog_.addOurs();
     };
     frontmost_.onChange = [weak](const std::optional<std::string>& bundleID) {
         if (auto self = weak.lock()) self->frontmostChanged(bundleID);
