@@ -146,9 +146,12 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
     // Nothing of the user's may stand where the paste goes; it is typed again after it. The
     // erasing overlaps the clipboard's preparation.
     typing.start(cleared);
-    const Bridge::PasteResult result =
-        clipboard_.inject(text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
-                          [&] { return canInjectSince(origin) && typing.settle(cleared); });
+    const Bridge::PasteResult result = clipboard_.inject(
+        text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs, [&] {
+            // When our keys do not come back in time, the paste goes
+            // ahead as it always did; only a caret key stops it.
+            return canInjectSince(origin) && (typing.settle(cleared) || !typing.caretMoved());
+        });
     if (result == Bridge::PasteResult::pasted) {
         typing.notePaste(text);
         typing.settle(replaced);

@@ -40,14 +40,17 @@ bool OrderedTyping::waitForEchoes(std::vector<TapLog::Entry>& entries) {
     }
 }
 
-std::optional<FieldTail> OrderedTyping::replay(const std::vector<TapLog::Entry>& entries) const {
+std::optional<FieldTail> OrderedTyping::replay(const std::vector<TapLog::Entry>& entries) {
     FieldTail tail(triggerLength_);
     std::size_t echoed = 0;
     for (const TapLog::Entry& e : entries) {
         if (e.ours && e.number >= firstOurs_ && echoed < posted_.size())
             tail.ours(posted_[echoed++]);
         if (e.ours) continue;
-        if (e.event.kind() != Core::InputEvent::Kind::character) return std::nullopt;
+        if (e.event.kind() != Core::InputEvent::Kind::character) {
+            caretMoved_ = true;
+            return std::nullopt;
+        }
         tail.userCharacter(e.event.text());
     }
     return tail;

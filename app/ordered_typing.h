@@ -41,6 +41,8 @@ public:
     bool settle(const Wanted& wanted);
     // The first round of settle() alone: posts without waiting for anything to come back.
     void start(const Wanted& wanted);
+    // A key that may move the caret came after the trigger (settle() stopped for it).
+    bool caretMoved() const { return caretMoved_; }
     // After our paste shortcut went out.
     void notePaste(std::string text);
 
@@ -49,7 +51,7 @@ private:
     bool waitForEchoes(std::vector<TapLog::Entry>& entries);
     // The text after the trigger's start as the log shows it; nothing when a key that may
     // move the caret came.
-    std::optional<Core::FieldTail> replay(const std::vector<TapLog::Entry>& entries) const;
+    std::optional<Core::FieldTail> replay(const std::vector<TapLog::Entry>& entries);
     void post(const Core::FieldTail::Fix& fix);
 
     Platform::MainLoop& loop_;
@@ -60,6 +62,7 @@ private:
     const std::size_t triggerLength_;
     std::uint64_t firstOurs_ = 0; // log numbers below it hold nothing of ours
     std::vector<Core::FieldTail::OurKey> posted_;
+    bool caretMoved_ = false;
 };
 
 } // namespace App

@@ -137,9 +137,10 @@ CASES = [(k, int(d)) for k, d in CASES]
 
 def test_keys_typed_after_the_trigger_follow_the_replacement(s):
     # (keys, xdotool delay): the delay is about twice the interval between keys.
-    cases = CASES or [("1;sig23456", 60), ("1;sig23456", 20), ("1;addr23456", 20),
-                      ("x;addr and more", 30),
-             ("x;addr and more", 60), ("a;sig;addr;sig b", 40)]
+    # Keys mode only: in clipboard mode a key typed while the application is still fetching
+    # the pasted text can land before it (Tk and GTK paste asynchronously).
+    cases = CASES or [("1;sig23456", 60), ("1;sig23456", 20), ("a;sig;sig b", 40),
+                      ("x;sig and more", 30)]
     for keys, delay in cases:
         e = s.entry()
         # The window manager may still be settling the focus: a first key proves it is here.
