@@ -2,6 +2,7 @@
 
 #include "app/error_message.h"
 #include "app/log.h"
+#include "app/ordered_typing.h"
 #include "app/usage_text.h"
 #include "bridge/focus_probe.h"
 #include "bridge/keys_injector.h"
@@ -12,6 +13,7 @@
 #include "core/engine/injection_planner.h"
 #include "core/engine/variable_renderer.h"
 #include "core/guard/injection_guard.h"
+#include "core/text/grapheme.h"
 #include "core/text/language.h"
 
 #include <unistd.h>
@@ -60,7 +62,7 @@ void ExpanderController::releaseOnMainLoop(std::shared_ptr<ExpanderController> s
 
 // --- work queue
 
-void ExpanderController::process(const InputEvent& event) {
+void ExpanderController::process(const InputEvent& event, std::optional<std::uint64_t> tapNumber) {
     const bool allowed = config_.settings.enabled && !paused_ && !secureInput_ &&
                          policy_.expansionEnabled &&
                          (config_.settings.expandWhenIMEActive || !imeActive_);
@@ -68,7 +70,7 @@ void ExpanderController::process(const InputEvent& event) {
         engine_.handle(InputEvent::reset());
         return;
     }
-    if (std::optional<Match> match = engine_.handle(event)) expand(*match);
+    if (std::optional<Match> match = engine_.handle(event)) expand(*match, tapNumber);
 }
 
 bool ExpanderController::canInjectSince(std::optional<std::int32_t> origin) {
@@ -96,16 +98,25 @@ std::string clipboardNotSaved(Platform::SnapshotFailure why) {
                      "持有剪貼簿的應用程式未及時交出內容，改為逐字輸入替換文字");
 }
 
+std::string focusMovedMessage() {
+    return localized("Focus moved before pasting; expansion cancelled",
+                     "貼上前焦點已移動，取消展開");
+}
+
+std::string shuttingDownMessage() {
+    return localized("Shutting down; expansion cancelled", "程式正在結束，取消展開");
+}
+
 } // namespace
 
-void ExpanderController::expand(const Match& match) {
+void ExpanderController::expand(const Match& match, std::optional<std::uint64_t> tapNumber) {
     using Bridge::PasteResult;
     const Snippet& snippet = match.snippet();
     const std::string text =
         VariableRenderer::render(snippet.replace, env_.now(), VariableRenderer::currentTimeZone(),
                                  VariableRenderer::currentLocale());
-    const InjectionMode mode = InjectionPlanner::mode(text, snippet.mode.value_or(policy_.mode),
-                                                      config_.settings.keysMaxLength);
+    InjectionMode mode = InjectionPlanner::mode(text, snippet.mode.value_or(policy_.mode),
+                                                config_.settings.keysMaxLength);
 
     const std::optional<std::int32_t> origin =
         Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput).processID;
@@ -116,49 +127,110 @@ void ExpanderController::expand(const Match& match) {
     if (mode == InjectionMode::clipboard && !text.empty()) {
         saved = clipboard_.save();
         if (saved->loopStopped) {
-            env_.log(localized("Shutting down; expansion cancelled", "程式正在結束，取消展開"));
+            env_.log(shuttingDownMessage());
             return;
         }
         if (saved->contents.failure) {
             env_.log(clipboardNotSaved(*saved->contents.failure));
             saved.reset();
+            mode = InjectionMode::keys;
         }
     }
     if (!canInjectSince(origin)) return;
+    if (tapNumber) {
+        insertInOrder(match, *tapNumber, text, origin, std::move(saved));
+        return;
+    }
 
     Bridge::SyntheticEvents::postBackspaces(*services_.eventPoster, *services_.clock,
                                             match.deleteCount);
     if (text.empty()) return;
 
-    const std::string focusMoved =
-        localized("Focus moved before pasting; expansion cancelled", "貼上前焦點已移動，取消展開");
     PasteResult result = PasteResult::notSaved;
     if (saved)
         result = clipboard_.inject(std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs,
                                    policy_.restoreDelayMs,
                                    [this, origin] { return canInjectSince(origin); });
-    switch (result) {
-    case PasteResult::pasted:
+    if (result != PasteResult::changed && result != PasteResult::notSaved) {
+        logPasteResult(result);
         return;
-    case PasteResult::focusMoved:
-        env_.log(focusMoved);
-        return;
-    case PasteResult::notWritten:
-        env_.log(localized("Could not put the text on the clipboard; expansion cancelled",
-                           "無法把文字放上剪貼簿，取消展開"));
-        return;
-    case PasteResult::loopStopped:
-        env_.log(localized("Shutting down; expansion cancelled", "程式正在結束，取消展開"));
-        return;
-    case PasteResult::changed:
-    case PasteResult::notSaved:
-        break; // nothing touched: typed instead
     }
-    // Keys mode, chosen or as the clipboard's stand-in.
+    // Keys mode, chosen or as the clipboard's stand-in (nothing of the clipboard touched).
     if (canInjectSince(origin))
         Bridge::KeysInjector::inject(*services_.eventPoster, *services_.clock, text);
     else
-        env_.log(focusMoved);
+        env_.log(focusMovedMessage());
+}
+
+// Keys typed after the trigger have reached the application already, and more may come
+// while we work: each lands where the tap says it did, and is erased and typed again after
+// the replacement when that is the wrong place. They still wait on this queue, so a trigger
+// completed among them fires afterwards.
+void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumber,
+                                       const std::string& text, std::optional<std::int32_t> origin,
+                                       std::optional<Bridge::ClipboardInjector::Saved> saved) {
+    OrderedTyping typing(*services_.mainLoop, *services_.eventPoster, *services_.clock, tapLog_,
+                         tapNumber, static_cast<std::size_t>(match.deleteCount));
+    if (!typing.begin()) return; // a caret key came: the trigger stays as typed
+    std::vector<std::string> replacement;
+    for (std::string_view c : splitGraphemes(text))
+        replacement.emplace_back(c);
+    const auto withoutTrigger = [](const std::vector<std::string>& typed) { return typed; };
+    const auto cleared = [](const std::vector<std::string>&) { return std::vector<std::string>{}; };
+    const auto replaced = [&](const std::vector<std::string>& typed) {
+        std::vector<std::string> wanted = replacement;
+        wanted.insert(wanted.end(), typed.begin(), typed.end());
+        return wanted;
+    };
+    if (!saved || text.empty()) {
+        // Keys mode. Nothing is erased yet, so a moved focus leaves everything as it was.
+        if (!text.empty() && !canInjectSince(origin))
+            env_.log(focusMovedMessage());
+        else
+            typing.settle(replaced);
+        return;
+    }
+    // Nothing of the user's may stand where the paste goes; it is typed again after it. The
+    // erasing overlaps the clipboard's preparation.
+    typing.start(cleared);
+    const Bridge::PasteResult result = clipboard_.inject(
+        std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
+        [&] {
+            // When our keys do not come back in time, the paste goes
+            // ahead as it always did; only a caret key stops it.
+            return canInjectSince(origin) && (typing.settle(cleared) || !typing.caretMoved());
+        });
+    if (result == Bridge::PasteResult::pasted) {
+        typing.notePaste(text);
+        typing.settle(replaced);
+        return;
+    }
+    if (result == Bridge::PasteResult::changed && canInjectSince(origin)) {
+        // The user copied something meanwhile: the clipboard is theirs; typed instead.
+        typing.settle(replaced);
+        return;
+    }
+    typing.settle(withoutTrigger); // what was erased of the user's comes back
+    logPasteResult(result);
+}
+
+void ExpanderController::logPasteResult(Bridge::PasteResult result) {
+    switch (result) {
+    case Bridge::PasteResult::pasted:
+    case Bridge::PasteResult::changed:
+    case Bridge::PasteResult::notSaved:
+        break;
+    case Bridge::PasteResult::focusMoved:
+        env_.log(focusMovedMessage());
+        break;
+    case Bridge::PasteResult::notWritten:
+        env_.log(localized("Could not put the text on the clipboard; expansion cancelled",
+                           "無法把文字放上剪貼簿，取消展開"));
+        break;
+    case Bridge::PasteResult::loopStopped:
+        env_.log(shuttingDownMessage());
+        break;
+    }
 }
 
 // --- main thread
@@ -178,13 +250,18 @@ void ExpanderController::start() {
     tap_ = std::make_unique<Bridge::EventTap>(*services_.eventTaps, translator_);
     tap_->onEvent = [weak](const InputEvent& event) {
         // Nothing but the hand-over happens here, so the tap is never held up.
-        if (auto self = weak.lock())
-            self->work_.async([weak, event] {
+        if (auto self = weak.lock()) {
+            const std::uint64_t number = self->tapLog_.addUser(event);
+            self->work_.async([weak, event, number] {
                 if (auto c = weak.lock()) {
-                    c->process(event);
+                    c->process(event, number);
                     releaseOnMainLoop(std::move(c));
                 }
             });
+        }
+    };
+    tap_->onOwnKeyDown = [weak] {
+        if (auto self = weak.lock()) self->tapLog_.addOurs();
     };
     frontmost_.onChange = [weak](const std::optional<std::string>& bundleID) {
         if (auto self = weak.lock()) self->frontmostChanged(bundleID);

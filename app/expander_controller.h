@@ -3,6 +3,7 @@
 #include "app/config_store.h"
 #include "app/expander_status.h"
 #include "app/serial_queue.h"
+#include "app/tap_log.h"
 #include "bridge/clipboard_injector.h"
 #include "bridge/event_tap.h"
 #include "bridge/focus_watcher.h"
@@ -61,8 +62,10 @@ public:
     void restoreClipboardBeforeQuit() { clipboard_.restoreBeforeQuit(); }
 
     // --- work queue
-    void process(const Core::InputEvent& event);
-    void expand(const Core::Match& match);
+    // `tapNumber`: the event's number in the tap log when it came from the tap; keys typed
+    // after a trigger are then put back after its replacement.
+    void process(const Core::InputEvent& event, std::optional<std::uint64_t> tapNumber = {});
+    void expand(const Core::Match& match, std::optional<std::uint64_t> tapNumber = {});
 
     SerialQueue& workQueue() { return work_; }
     Platform::Services& services() { return services_; }
@@ -84,6 +87,10 @@ private:
     void submit(std::function<void(ExpanderController&)> block);
     static void releaseOnMainLoop(std::shared_ptr<ExpanderController> self);
     bool canInjectSince(std::optional<std::int32_t> origin);
+    void insertInOrder(const Core::Match& match, std::uint64_t tapNumber, const std::string& text,
+                       std::optional<std::int32_t> origin,
+                       std::optional<Bridge::ClipboardInjector::Saved> saved);
+    void logPasteResult(Bridge::PasteResult result);
 
     ControllerEnvironment env_;
     Platform::Services& services_;
@@ -97,6 +104,7 @@ private:
     Bridge::FocusWatcher focusWatcher_;
     std::optional<Core::PermissionState> lastPermissions_;
     std::optional<Platform::Subscription> pollTimer_;
+    TapLog tapLog_;
 
     // Work queue.
     Core::Config config_;

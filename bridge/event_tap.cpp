@@ -35,7 +35,10 @@ void EventTap::handle(const Platform::Event& event) {
         if (onEvent) onEvent(Core::InputEvent::reset());
         return;
     }
-    if (SyntheticEvents::isSynthetic(event)) return;
+    if (SyntheticEvents::isSynthetic(event)) {
+        if (event.type() == EventType::keyDown && onOwnKeyDown) onOwnKeyDown();
+        return;
+    }
     auto input =
         EventClassifier::classify(event.type(), event.flags(), event.keyCode(),
                                   [this](std::uint16_t keyCode, Platform::EventFlags flags) {

@@ -28,6 +28,9 @@ public:
     bool isRunning() const { return tap_ != nullptr; }
 
     std::function<void(const Core::InputEvent&)> onEvent;
+    // Each key press of ours as it comes back, in the order the system took it among the
+    // user's: what the user typed before it reached the application before it.
+    std::function<void()> onOwnKeyDown;
 
 private:
     void handle(const Platform::Event& event);

@@ -37,16 +37,17 @@ std::int64_t drawTag() {
     }
 }
 
-void postTagged(Platform::EventPoster& poster, Platform::Event event) {
+bool postTagged(Platform::EventPoster& poster, Platform::Event event) {
     event.setIntegerField(Platform::EventField::eventSourceUserData, magicTag());
-    poster.post(event); // a refused event is skipped, like one that cannot be created
+    return poster.post(event); // a refused event is skipped, like one that cannot be created
 }
 
-void postKey(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode,
+bool postKey(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode,
              Platform::EventFlags flags) {
-    postTagged(poster, Platform::Event::keyboard(keyCode, true, flags));
+    const bool taken = postTagged(poster, Platform::Event::keyboard(keyCode, true, flags));
     postTagged(poster, Platform::Event::keyboard(keyCode, false, flags));
     clock.sleepFor(keyPressPause);
+    return taken;
 }
 
 } // namespace
@@ -60,21 +61,27 @@ bool isSynthetic(const Platform::Event& event) {
     return event.integerField(Platform::EventField::eventSourceUserData) == magicTag();
 }
 
-void postBackspaces(Platform::EventPoster& poster, Platform::Clock& clock, std::int64_t count) {
+std::int64_t postBackspaces(Platform::EventPoster& poster, Platform::Clock& clock,
+                            std::int64_t count) {
+    std::int64_t taken = 0;
     for (std::int64_t i = 0; i < count; ++i)
-        postKey(poster, clock, Platform::KeyCode::backspace, Platform::EventFlag::none);
+        taken += postKey(poster, clock, Platform::KeyCode::backspace, Platform::EventFlag::none);
+    return taken;
 }
 
-void typeText(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text) {
+std::int64_t typeText(Platform::EventPoster& poster, Platform::Clock& clock,
+                      std::string_view text) {
+    std::int64_t taken = 0;
     for (auto character : Core::splitGraphemes(text)) {
         auto units = Platform::toUtf16(character);
         for (bool down : {true, false}) {
             auto event = Platform::Event::keyboard(0, down, Platform::EventFlag::none);
             event.setUnicodeString(units);
-            postTagged(poster, std::move(event));
+            if (postTagged(poster, std::move(event)) && down) ++taken;
         }
         clock.sleepFor(keyPressPause);
     }
+    return taken;
 }
 
 void postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode) {

@@ -20,11 +20,13 @@ std::int64_t magicTag();
 
 bool isSynthetic(const Platform::Event& event);
 
-// `count` plain Backspace presses; nothing (not even a pause) when `count` < 1.
-void postBackspaces(Platform::EventPoster& poster, Platform::Clock& clock, std::int64_t count);
+// `count` plain Backspace presses; nothing (not even a pause) when `count` < 1. These and
+// typeText() give the number of presses whose key-down the system took.
+std::int64_t postBackspaces(Platform::EventPoster& poster, Platform::Clock& clock,
+                            std::int64_t count);
 
 // One key press per character, the character carried as the event's Unicode string.
-void typeText(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text);
+std::int64_t typeText(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text);
 
 // Command plus the given key.
 void postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode);

@@ -2,6 +2,7 @@
 
 #include "core/config/default_config.h"
 #include "core/text/language.h"
+#include "platform/key_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,50 @@ TEST_F(RunModeOnSimDesktop, UnsavableClipboardMeansTypingAndTheOwnerKeepsIt) {
         EXPECT_EQ(run.sim.pasteboard.currentChangeCount(), count) << c.logged;
         EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << c.logged;
         EXPECT_EQ(run.logLines(), std::vector<std::string>{c.logged});
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
+    // Each case's keys all reach the field before the work queue sees the trigger, as with
+    // a fast typist; `during` more come while the expansion is at work.
+    struct Case {
+        const char* typed;
+        std::chrono::milliseconds at;
+        const char* during;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"x;sig12", 0ms, "", "xRegards12"},
+        {"1;addr23", 0ms, "", "11 Main St, 台北 😀23"},
+        {";sig;b", 0ms, "", "RegardsB"}, // a trigger completed among them still fires
+        {";sig;sig x", 0ms, "", "RegardsRegards x"},
+        {"a;e12", 0ms, "", "a12"},
+        {";addr;sig", 0ms, "", "1 Main St, 台北 😀Regards"},
+        {"x;sig1", 5ms, "23", "xRegards123"},           // among our Backspaces and letters
+        {"x;sig", 13ms, "4", "xRegards4"},              // among our letters
+        {"x;addr1", 10ms, "9", "x1 Main St, 台北 😀19"}, // during the pre-paste wait
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        if (*c.during)
+            run.sim.clock.at(run.sim.clock.now() + c.at,
+                             [&run, &c] { run.sim.user.type(c.during); });
+        run.type(c.typed);
+        EXPECT_EQ(run.fieldText(), c.expected) << c.typed;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << c.typed;
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, ACaretKeyAfterTheTriggerLeavesItAsTyped) {
+    for (std::uint16_t key : {Platform::KeyCode::leftArrow, Platform::KeyCode::returnKey}) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.user.type("x;sig");
+        run.sim.user.press(key);
+        run.type("1");
+        EXPECT_EQ(run.fieldText(), "x;sig1") << key;
     }
 }
 

@@ -131,6 +131,33 @@ def test_keys_snippet(s):
     expect_text(e, "hi Best regards, Ann")
 
 
+CASES = [tuple(a[len("--case="):].rsplit(":", 1)) for a in sys.argv if a.startswith("--case=")]
+CASES = [(k, int(d)) for k, d in CASES]
+
+
+def test_keys_typed_after_the_trigger_follow_the_replacement(s):
+    # (keys, xdotool delay): the delay is about twice the interval between keys.
+    # Keys mode only: in clipboard mode a key typed while the application is still fetching
+    # the pasted text can land before it (Tk and GTK paste asynchronously).
+    cases = CASES or [("1;sig23456", 60), ("1;sig23456", 20), ("a;sig;sig b", 40),
+                      ("x;sig and more", 30)]
+    for keys, delay in cases:
+        e = s.entry()
+        # The window manager may still be settling the focus: a first key proves it is here.
+        xdotool("type", ".")
+        expect_text(e, ".")
+        meant = "." + (keys.replace(";sig", "Best regards, Ann")
+                       .replace(";addr", "1 Main St, 台北市 😀"))
+        xdotool("type", "--delay", str(delay), keys)
+        try:
+            expect_text(e, meant)
+        except AssertionError as error:
+            raise AssertionError("%s (typed %r at --delay %d)" % (error, keys, delay))
+        s.entries[-1].terminate()  # kept: the next entry's file name counts them
+        s.entries[-1].wait()
+        time.sleep(0.3)
+
+
 def test_clipboard_snippet_restores_the_users_clipboard(s):
     png = bytes([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 0xFF, 0x00, 0x7F])
     text = "user's text ✓".encode()
@@ -378,7 +405,7 @@ def measure_typing(s):
                 "exact" if ok else "differs at %d: %r, meant %r" % (
                     at, got[max(0, at - 20):at + 30], meant[max(0, at - 20):at + 30])))
             sys.stdout.flush()
-            s.entries.pop().terminate()
+            s.entries[-1].terminate()  # kept: the next entry's file name counts them
             time.sleep(0.5)
             if not ok:
                 break
@@ -424,10 +451,12 @@ def measure_idle(seconds=60):
 
 
 def main():
+    only = [a[len("--only="):] for a in sys.argv if a.startswith("--only=")]
     if IDLE:
         measure_idle()
         return 0
-    cases = [test_keys_snippet, test_clipboard_snippet_restores_the_users_clipboard,
+    cases = [test_keys_snippet, test_keys_typed_after_the_trigger_follow_the_replacement,
+             test_clipboard_snippet_restores_the_users_clipboard,
              test_replacement_containing_its_trigger_does_not_loop,
              test_blacklisted_application, test_reload, test_dvorak,
              test_keys_held_like_a_person, test_one_expander_per_display,
@@ -441,6 +470,8 @@ def main():
             s.close()
         return 0
     for case in cases:
+        if only and case.__name__ not in only:
+            continue
         s = None
         try:
             s = Session()

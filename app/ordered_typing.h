@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/tap_log.h"
+#include "core/engine/field_tail.h"
+#include "platform/clock.h"
+#include "platform/event_poster.h"
+#include "platform/main_loop.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace App {
+
+// Erases a trigger and types after it while the user keeps typing. The tap only listens, so
+// the user's keys typed after the trigger reach the application before we act, and more may
+// land among ours. The tap reports both in the order the system took them, which tells where
+// each landed; what landed wrong is erased and typed again until it all stands right.
+// Work queue only; it waits for the main loop, which owns the log.
+class OrderedTyping {
+public:
+    // How long one of our keys may take to come back through the tap.
+    static constexpr std::chrono::milliseconds echoWait{200};
+    static constexpr int maxRounds = 8;
+
+    using Wanted = std::function<std::vector<std::string>(const std::vector<std::string>& typed)>;
+
+    // `triggerEnd`: the log number of the trigger's last key.
+    OrderedTyping(Platform::MainLoop& loop, Platform::EventPoster& poster, Platform::Clock& clock,
+                  const TapLog& log, std::uint64_t triggerEnd, std::size_t triggerLength);
+
+    // False when a key that may move the caret came after the trigger: nothing may be
+    // erased then. Call once, before anything else.
+    bool begin();
+    // Posts what turns the text after the trigger's start into `wanted` of the user's
+    // characters, and repeats until the application holds exactly that. False when it is no
+    // longer safe (a caret key came, or our keys did not come back in time).
+    bool settle(const Wanted& wanted);
+    // The first round of settle() alone: posts without waiting for anything to come back.
+    void start(const Wanted& wanted);
+    // A key that may move the caret came after the trigger (settle() stopped for it).
+    bool caretMoved() const { return caretMoved_; }
+    // After our paste shortcut went out.
+    void notePaste(std::string text);
+
+private:
+    // The log past the trigger once every key we posted has come back; false on time-out.
+    bool waitForEchoes(std::vector<TapLog::Entry>& entries);
+    // The text after the trigger's start as the log shows it; nothing when a key that may
+    // move the caret came.
+    std::optional<Core::FieldTail> replay(const std::vector<TapLog::Entry>& entries);
+    void post(const Core::FieldTail::Fix& fix);
+
+    Platform::MainLoop& loop_;
+    Platform::EventPoster& poster_;
+    Platform::Clock& clock_;
+    const TapLog& log_;
+    const std::uint64_t triggerEnd_;
+    const std::size_t triggerLength_;
+    std::uint64_t firstOurs_ = 0; // log numbers below it hold nothing of ours
+    std::vector<Core::FieldTail::OurKey> posted_;
+    bool caretMoved_ = false;
+};
+
+} // namespace App

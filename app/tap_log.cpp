@@ -1,0 +1,29 @@
+#include "app/tap_log.h"
+
+namespace App {
+
+std::uint64_t TapLog::add(Entry entry) {
+    if (entries_.size() >= capacity) {
+        entries_.pop_front();
+        ++first_;
+    }
+    entry.number = next();
+    entries_.push_back(std::move(entry));
+    return entry.number;
+}
+
+std::uint64_t TapLog::addUser(const Core::InputEvent& event) {
+    return add({0, false, event});
+}
+
+std::uint64_t TapLog::addOurs() {
+    return add({0, true, Core::InputEvent::reset()});
+}
+
+std::vector<TapLog::Entry> TapLog::from(std::uint64_t number) const {
+    if (number < first_) number = first_;
+    if (number >= next()) return {};
+    return {entries_.begin() + static_cast<std::ptrdiff_t>(number - first_), entries_.end()};
+}
+
+} // namespace App

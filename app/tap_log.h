@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/engine/input_event.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace App {
+
+// What the tap reported, in the order the system took it: the user's input events and the
+// return of our own key presses. An expansion reads it to learn where the user's keys landed
+// among ours. Main thread only; recent entries only.
+class TapLog {
+public:
+    static constexpr std::size_t capacity = 4096;
+
+    struct Entry {
+        std::uint64_t number;
+        bool ours; // one of our key presses came back; `event` is unused then
+        Core::InputEvent event;
+    };
+
+    // The entry's number, counting from 1.
+    std::uint64_t addUser(const Core::InputEvent& event);
+    std::uint64_t addOurs();
+    // The number the next entry will get.
+    std::uint64_t next() const { return first_ + entries_.size(); }
+    // The entries numbered `from` and above that are still kept.
+    std::vector<Entry> from(std::uint64_t number) const;
+
+private:
+    std::uint64_t add(Entry entry);
+
+    std::uint64_t first_ = 1;
+    std::deque<Entry> entries_;
+};
+
+} // namespace App
