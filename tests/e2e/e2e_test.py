@@ -284,8 +284,10 @@ def test_display_gone_ends_run_mode(s):
         display = ":" + f.readline().strip()
     other, home, log = start_other_instance(display)
     try:
-        assert wait_for(lambda: "Started listening to the keyboard" in (read(log) or ""), 10), \
-            read(log)
+        # Start-up is over once its last line (no tray here) is out; only then is the next
+        # line the one the loss gives.
+        assert wait_for(lambda: "Started listening to the keyboard" in (read(log) or "")
+                        and "No tray is available" in (read(log) or ""), 10), read(log)
         started = read(log)
         xvfb.terminate()
         xvfb.wait(5)
