@@ -15,7 +15,8 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
+from e2e_support import read, run_cases, wait_for  # noqa: E402
+
 
 VANTREL, TK_ENTRY, TK_WINDOWS, GTK_FIELDS, QT_FIELDS, GRABBER = sys.argv[1:7]
 OPTIONS = sys.argv[7:]
@@ -37,22 +38,8 @@ SIG = "Best regards, Ann"
 FOCUS_MOVED = "Focus moved before pasting; expansion cancelled"
 
 
-def wait_for(predicate, timeout=10.0, interval=0.02):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    return predicate()
 
 
-def read(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
 
 
 def type_keys(text):
@@ -480,29 +467,7 @@ def main():
         measure_latency({"DBUS_SESSION_BUS_ADDRESS": None}, "without it")
         return 0
     chosen = [c for c in CASES if not OPTIONS or c.__name__ in OPTIONS]
-    passed = failed = 0
-    for case in chosen:
-        s = None
-        try:
-            s = Session(getattr(case, "config", CONFIG))
-            case(s)
-            passed += 1
-            print("ok: " + case.__name__)
-        except Exception:
-            failed += 1
-            print("FAILED: " + case.__name__)
-            traceback.print_exc()
-            if s is not None:
-                print("vantrel log:\n" + s.log())
-        finally:
-            if s is not None:
-                try:
-                    s.close()
-                except Exception:
-                    traceback.print_exc()
-                    failed += 1
-        sys.stdout.flush()
-    print("%d passed, %d failed" % (passed, failed))
+    _, failed = run_cases(chosen, lambda case: Session(getattr(case, "config", CONFIG)))
     return 1 if failed or not chosen else 0
 
 

@@ -13,7 +13,8 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
+from e2e_support import read, run_cases, wait_for  # noqa: E402
+
 
 VANTREL, CLIP_OWNER, TK_ENTRY = sys.argv[1:4]
 LATENCY = "--latency" in sys.argv
@@ -40,22 +41,8 @@ snippets:
 """
 
 
-def wait_for(predicate, timeout=10.0, interval=0.02):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    return predicate()
 
 
-def read(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
 
 
 def xdotool(*args):
@@ -463,7 +450,6 @@ def main():
              test_blacklisted_application, test_reload, test_dvorak,
              test_keys_held_like_a_person, test_one_expander_per_display,
              test_display_gone_ends_run_mode, test_a_display_that_appears_later_is_taken_up]
-    passed = failed = 0
     if LATENCY or TYPING:
         s = Session(LATENCY_CONFIG)
         try:
@@ -471,30 +457,8 @@ def main():
         finally:
             s.close()
         return 0
-    for case in cases:
-        if only and case.__name__ not in only:
-            continue
-        s = None
-        try:
-            s = Session()
-            case(s)
-            passed += 1
-            print("ok: " + case.__name__)
-        except Exception:
-            failed += 1
-            print("FAILED: " + case.__name__)
-            traceback.print_exc()
-            if s is not None:
-                print("vantrel log:\n" + s.log())
-        finally:
-            if s is not None:
-                try:
-                    s.close()
-                except Exception:
-                    traceback.print_exc()
-                    failed += 1
-        sys.stdout.flush()
-    print("%d passed, %d failed" % (passed, failed))
+    chosen = [c for c in cases if not only or c.__name__ in only]
+    _, failed = run_cases(chosen, lambda case: Session())
     return 1 if failed else 0
 
 

@@ -12,7 +12,12 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
+import functools
+
+import e2e_support  # noqa: E402
+
+wait_for = functools.partial(e2e_support.wait_for, interval=0.1)
+
 
 VANTREL, OUT_DIR = sys.argv[1:3]
 BAR = 32          # the bar's height, along the top edge
@@ -20,14 +25,6 @@ STRIP = (240, BAR)  # where the first items go (--beginning)
 BACKGROUND = (0x20, 0x20, 0x20)
 
 
-def wait_for(predicate, timeout=10.0, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    return predicate()
 
 
 def pixels(width, height, x=0, y=0):

@@ -15,6 +15,13 @@ import time
 import traceback
 
 from gi.repository import Gio, GLib
+import functools
+
+import e2e_support  # noqa: E402
+from e2e_support import read  # noqa: E402
+
+wait_for = functools.partial(e2e_support.wait_for, interval=0.05)
+
 
 VANTREL, TK_ENTRY = sys.argv[1:3]
 WATCHER = "org.kde.StatusNotifierWatcher"
@@ -27,14 +34,6 @@ CONFIG = 'snippets:\n  - trigger: ";sig"\n    replace: Best regards\n    mode: k
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 
 
-def wait_for(predicate, timeout=10.0, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    return predicate()
 
 
 def call(name, path, interface, method, args=None, reply=None):
@@ -48,12 +47,6 @@ def has_owner(name):
                 "NameHasOwner", GLib.Variant("(s)", (name,)), "(b)")[0]
 
 
-def read(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
 
 
 class Watcher:
