@@ -1,5 +1,7 @@
 #include "platform/x11/x11_clipboard_keeper.h"
 
+#include "platform/x11/x11_property.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -31,22 +33,8 @@ struct Transfer {
 
 void put(Display* display, Window window, Atom property, const Target& target, std::size_t offset,
          std::size_t length) {
-    const auto* bytes = target.data->data() + offset;
-    if (target.format == 32) {
-        std::vector<long> items(length / 4);
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            std::uint32_t value = 0;
-            std::memcpy(&value, bytes + i * 4, 4);
-            items[i] = static_cast<long>(value);
-        }
-        XChangeProperty(display, window, property, target.type, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(items.data()),
-                        static_cast<int>(items.size()));
-        return;
-    }
-    const int unit = target.format == 16 ? 2 : 1;
-    XChangeProperty(display, window, property, target.type, target.format, PropModeReplace, bytes,
-                    static_cast<int>(length / unit));
+    writeX11Property(display, window, property, target.type, target.format,
+                     target.data->data() + offset, length);
 }
 
 int ignoreErrors(Display*, XErrorEvent*) {

@@ -5,6 +5,7 @@
 #include "platform/x11/x11_clipboard_keeper.h"
 #include "platform/x11/x11_clipboard_reader.h"
 #include "platform/x11/x11_errors.h"
+#include "platform/x11/x11_property.h"
 #include "platform/x11/x11_pseudo_targets.h"
 
 #include <X11/Xatom.h>
@@ -519,22 +520,8 @@ bool X11Pasteboard::serveOne(unsigned long requestor, unsigned long target,
 
 void X11Pasteboard::putProperty(unsigned long window, unsigned long property, const Target& target,
                                 std::size_t offset, std::size_t length) {
-    const auto* bytes = target.data->data() + offset;
-    if (target.format == 32) {
-        std::vector<long> items(length / 4);
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            std::uint32_t value = 0;
-            std::memcpy(&value, bytes + i * 4, 4);
-            items[i] = static_cast<long>(value);
-        }
-        XChangeProperty(display_, window, property, target.type, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(items.data()),
-                        static_cast<int>(items.size()));
-        return;
-    }
-    const int unit = target.format == 16 ? 2 : 1;
-    XChangeProperty(display_, window, property, target.type, target.format, PropModeReplace, bytes,
-                    static_cast<int>(length / unit));
+    writeX11Property(display_, window, property, target.type, target.format,
+                     target.data->data() + offset, length);
 }
 
 void X11Pasteboard::continueTransfer(unsigned long window, unsigned long property) {
