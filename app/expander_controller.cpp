@@ -261,7 +261,10 @@ void ExpanderController::start() {
         }
     };
     tap_->onOwnKeyDown = [weak] {
-        if (auto self = weak.lock()) self->tapLog_.addOurs();
+        if (auto self = weak.lock()) self->tapLog_.addOurKey();
+    };
+    tap_->onOwnPasteTaken = [weak] {
+        if (auto self = weak.lock()) self->tapLog_.addOurPaste();
     };
     frontmost_.onChange = [weak](const std::optional<std::string>& bundleID) {
         if (auto self = weak.lock()) self->frontmostChanged(bundleID);

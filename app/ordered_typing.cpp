@@ -20,47 +20,68 @@ bool OrderedTyping::begin() {
         }))
         return false;
     for (const TapLog::Entry& e : entries)
-        if (!e.ours && e.event.kind() != Core::InputEvent::Kind::character) return false;
+        if (e.source == TapLog::Source::user && e.event.kind() != Core::InputEvent::Kind::character)
+            return false;
     return true;
 }
 
-bool OrderedTyping::waitForEchoes(std::vector<TapLog::Entry>& entries) {
+std::optional<FieldTail> OrderedTyping::landed() {
     const auto deadline = clock_.now() + echoWait;
     for (;;) {
-        std::size_t echoes = 0;
-        if (!loop_.callSync([&] {
-                entries = log_.from(triggerEnd_ + 1);
-                for (const TapLog::Entry& e : entries)
-                    if (e.ours && e.number >= firstOurs_) ++echoes;
-            }))
-            return false;
-        if (echoes >= posted_.size()) return true;
-        if (clock_.now() >= deadline) return false;
+        std::vector<TapLog::Entry> entries;
+        if (!loop_.callSync([&] { entries = log_.from(triggerEnd_ + 1); })) return std::nullopt;
+        std::optional<Replayed> replayed = replay(entries, pasteAtShortcut_);
+        if (!replayed) return std::nullopt;
+        const bool keysBack = replayed->keys >= keys_.size();
+        if (keysBack && replayed->pastes >= pastes_.size()) return std::move(replayed->tail);
+        if (clock_.now() >= deadline) {
+            if (!keysBack) return std::nullopt;
+            pasteAtShortcut_ = true;
+            return std::move(replay(entries, true)->tail);
+        }
         clock_.sleepFor(std::chrono::milliseconds(1));
     }
 }
 
-std::optional<FieldTail> OrderedTyping::replay(const std::vector<TapLog::Entry>& entries) {
-    FieldTail tail(triggerLength_);
-    std::size_t echoed = 0;
+std::optional<OrderedTyping::Replayed>
+OrderedTyping::replay(const std::vector<TapLog::Entry>& entries, bool pasteAtShortcut) {
+    using Source = TapLog::Source;
+    Replayed r{FieldTail(triggerLength_)};
+    std::size_t awaited = 0; // pastes whose shortcut came back but whose text has not landed
+    const auto paste = [&] { r.tail.ours({FieldTail::OurKey::Kind::paste, pastes_[r.pastes++]}); };
     for (const TapLog::Entry& e : entries) {
-        if (e.ours && e.number >= firstOurs_ && echoed < posted_.size())
-            tail.ours(posted_[echoed++]);
-        if (e.ours) continue;
-        if (e.event.kind() != Core::InputEvent::Kind::character) {
-            caretMoved_ = true;
-            return std::nullopt;
+        switch (e.source) {
+        case Source::ourKey:
+            if (e.number < firstOurs_ || r.keys >= keys_.size()) break;
+            if (const Posted& key = keys_[r.keys++]; key.effect)
+                r.tail.ours(*key.effect);
+            else if (pasteAtShortcut)
+                paste();
+            else
+                ++awaited;
+            break;
+        case Source::ourPaste:
+            // Earlier ones are a clipboard manager fetching our text, not the paste.
+            if (awaited > 0) {
+                --awaited;
+                paste();
+            }
+            break;
+        case Source::user:
+            if (e.event.kind() != Core::InputEvent::Kind::character) {
+                caretMoved_ = true;
+                return std::nullopt;
+            }
+            r.tail.userCharacter(e.event.text());
+            break;
         }
-        tail.userCharacter(e.event.text());
     }
-    return tail;
+    return r;
 }
 
 bool OrderedTyping::settle(const Wanted& wanted) {
     for (int round = 0; round < maxRounds; ++round) {
-        std::vector<TapLog::Entry> entries;
-        if (!waitForEchoes(entries)) return false;
-        const std::optional<FieldTail> tail = replay(entries);
+        const std::optional<FieldTail> tail = landed();
         if (!tail) return false;
         const FieldTail::Fix fix = tail->fixTo(wanted(tail->typed()));
         if (fix.empty()) return true;
@@ -72,22 +93,23 @@ bool OrderedTyping::settle(const Wanted& wanted) {
 void OrderedTyping::start(const Wanted& wanted) {
     std::vector<TapLog::Entry> entries;
     if (!loop_.callSync([&] { entries = log_.from(triggerEnd_ + 1); })) return;
-    if (const std::optional<FieldTail> tail = replay(entries))
-        post(tail->fixTo(wanted(tail->typed())));
+    if (const std::optional<Replayed> replayed = replay(entries, pasteAtShortcut_))
+        post(replayed->tail.fixTo(wanted(replayed->tail.typed())));
 }
 
 void OrderedTyping::post(const FieldTail::Fix& fix) {
     using Kind = FieldTail::OurKey::Kind;
     for (std::size_t i = 0; i < fix.backspaces; ++i)
         if (Bridge::SyntheticEvents::postBackspaces(poster_, clock_, 1) == 1)
-            posted_.push_back({Kind::backspace, {}});
+            keys_.push_back({FieldTail::OurKey{Kind::backspace, {}}});
     for (const std::string& c : fix.characters)
         if (Bridge::SyntheticEvents::typeText(poster_, clock_, c) == 1)
-            posted_.push_back({Kind::character, c});
+            keys_.push_back({FieldTail::OurKey{Kind::character, c}});
 }
 
 void OrderedTyping::notePaste(std::string text) {
-    posted_.push_back({FieldTail::OurKey::Kind::paste, std::move(text)});
+    keys_.push_back({std::nullopt});
+    pastes_.push_back(std::move(text));
 }
 
 } // namespace App

@@ -43,15 +43,28 @@ public:
     void start(const Wanted& wanted);
     // A key that may move the caret came after the trigger (settle() stopped for it).
     bool caretMoved() const { return caretMoved_; }
-    // After our paste shortcut went out.
+    // After our paste shortcut went out. The application may take the text later, after
+    // keys the user typed meanwhile; the tap says when.
     void notePaste(std::string text);
 
 private:
-    // The log past the trigger once every key we posted has come back; false on time-out.
-    bool waitForEchoes(std::vector<TapLog::Entry>& entries);
+    // One of our key presses; the paste shortcut changes nothing by itself.
+    struct Posted {
+        std::optional<Core::FieldTail::OurKey> effect;
+    };
+    struct Replayed {
+        Core::FieldTail tail;
+        std::size_t keys = 0;   // of ours that came back
+        std::size_t pastes = 0; // of ours that landed
+    };
+
+    // The text after the trigger's start once everything we posted has come back; nothing
+    // when a caret key came or our keys did not come back in time.
+    std::optional<Core::FieldTail> landed();
     // The text after the trigger's start as the log shows it; nothing when a key that may
-    // move the caret came.
-    std::optional<Core::FieldTail> replay(const std::vector<TapLog::Entry>& entries);
+    // move the caret came. `pasteAtShortcut`: for applications that never tell when they
+    // took a paste, it is taken to land where its shortcut did.
+    std::optional<Replayed> replay(const std::vector<TapLog::Entry>& entries, bool pasteAtShortcut);
     void post(const Core::FieldTail::Fix& fix);
 
     Platform::MainLoop& loop_;
@@ -61,7 +74,9 @@ private:
     const std::uint64_t triggerEnd_;
     const std::size_t triggerLength_;
     std::uint64_t firstOurs_ = 0; // log numbers below it hold nothing of ours
-    std::vector<Core::FieldTail::OurKey> posted_;
+    std::vector<Posted> keys_;
+    std::vector<std::string> pastes_; // in the order of their shortcuts in keys_
+    bool pasteAtShortcut_ = false;
     bool caretMoved_ = false;
 };
 

@@ -13,11 +13,15 @@ std::uint64_t TapLog::add(Entry entry) {
 }
 
 std::uint64_t TapLog::addUser(const Core::InputEvent& event) {
-    return add({0, false, event});
+    return add({0, Source::user, event});
 }
 
-std::uint64_t TapLog::addOurs() {
-    return add({0, true, Core::InputEvent::reset()});
+std::uint64_t TapLog::addOurKey() {
+    return add({0, Source::ourKey, Core::InputEvent::reset()});
+}
+
+std::uint64_t TapLog::addOurPaste() {
+    return add({0, Source::ourPaste, Core::InputEvent::reset()});
 }
 
 std::vector<TapLog::Entry> TapLog::from(std::uint64_t number) const {

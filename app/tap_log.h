@@ -8,22 +8,24 @@
 
 namespace App {
 
-// What the tap reported, in the order the system took it: the user's input events and the
-// return of our own key presses. An expansion reads it to learn where the user's keys landed
-// among ours. Main thread only; recent entries only.
+// What the tap reported, in the order the system took it: the user's input events, the
+// return of our own key presses and the moments an application took our pasted text. An expansion
+// reads it to learn where the user's keys landed among ours. Main thread only; recent entries only.
 class TapLog {
 public:
     static constexpr std::size_t capacity = 4096;
 
+    enum class Source { user, ourKey, ourPaste };
     struct Entry {
         std::uint64_t number;
-        bool ours; // one of our key presses came back; `event` is unused then
-        Core::InputEvent event;
+        Source source;
+        Core::InputEvent event; // the user's only
     };
 
     // The entry's number, counting from 1.
     std::uint64_t addUser(const Core::InputEvent& event);
-    std::uint64_t addOurs();
+    std::uint64_t addOurKey();
+    std::uint64_t addOurPaste();
     // The number the next entry will get.
     std::uint64_t next() const { return first_ + entries_.size(); }
     // The entries numbered `from` and above that are still kept.

@@ -35,6 +35,10 @@ void EventTap::handle(const Platform::Event& event) {
         if (onEvent) onEvent(Core::InputEvent::reset());
         return;
     }
+    if (event.type() == EventType::pasteboardDataSent) {
+        if (onOwnPasteTaken) onOwnPasteTaken();
+        return;
+    }
     if (SyntheticEvents::isSynthetic(event)) {
         if (event.type() == EventType::keyDown && onOwnKeyDown) onOwnKeyDown();
         return;

@@ -13,8 +13,9 @@ namespace Bridge {
 // alters what applications receive. Main loop thread only.
 class EventTap {
 public:
-    // Key down, flags changed, left, right and other mouse down.
-    static constexpr Platform::EventMask eventMask = 0x200140A;
+    // Key down, flags changed, left, right and other mouse down, our pasteboard's data taken.
+    static constexpr Platform::EventMask eventMask =
+        0x200140A | Platform::eventMaskBit(Platform::EventType::pasteboardDataSent);
 
     // `translator` must outlive the tap.
     EventTap(Platform::EventTaps& taps, const KeyTranslator& translator)
@@ -31,6 +32,9 @@ public:
     // Each key press of ours as it comes back, in the order the system took it among the
     // user's: what the user typed before it reached the application before it.
     std::function<void()> onOwnKeyDown;
+    // An application took the data we put on the pasteboard, in the same order: where a
+    // paste lands among the user's keys when the application pastes asynchronously.
+    std::function<void()> onOwnPasteTaken;
 
 private:
     void handle(const Platform::Event& event);

@@ -20,6 +20,10 @@ enum class EventType : std::uint32_t {
     scrollWheel = 22,
     otherMouseDown = 25,
     otherMouseUp = 26,
+    // X11 (and the simulation) only: an application took the data of what this process put
+    // on the pasteboard, in order among the input events. Where pasting is asynchronous, this
+    // is where the pasted text lands among the keys the user typed meanwhile.
+    pasteboardDataSent = 40,
     // On Linux: the RECORD connection was lost and the tap must be re-created.
     tapDisabledByTimeout = 0xFFFFFFFE,
     tapDisabledByUserInput = 0xFFFFFFFF,

@@ -232,8 +232,15 @@ void SimDesktop::clearPostedEvents() {
     posted_.clear();
 }
 
+void SimDesktop::setPasteLatency(std::chrono::milliseconds latency) {
+    std::lock_guard lock(mutex_);
+    pasteLatency_ = latency;
+}
+
 void SimDesktop::enterStream(const Event& event) {
     std::vector<std::uint64_t> receivers;
+    std::optional<SimElementId> pasteInto;
+    std::chrono::milliseconds pasteLatency{0};
     {
         std::lock_guard lock(mutex_);
         const auto type = event.type();
@@ -242,10 +249,28 @@ void SimDesktop::enterStream(const Event& event) {
         for (const auto& [id, tap] : taps_)
             if (tap.enabled && (tap.mask & eventMaskBit(type)) && !(keyboard && secureInput_))
                 receivers.push_back(id);
-        applyToFocusedElement(event);
+        pasteInto = applyToFocusedElement(event);
+        pasteLatency = pasteLatency_;
     }
     for (auto id : receivers)
         loop_.post([this, id, event] { deliverToTap(id, event); });
+    if (!pasteInto) return;
+    if (pasteLatency.count() == 0)
+        paste(*pasteInto);
+    else
+        clock_.at(clock_.now() + pasteLatency, [this, element = *pasteInto] { paste(element); });
+}
+
+void SimDesktop::paste(SimElementId element) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = elements_.find(element);
+        if (it == elements_.end()) return;
+        auto pasted = pasteboard_.fetchPlainText();
+        if (!pasted) return;
+        it->second.spec.text += *pasted;
+    }
+    enterStream(Event(EventType::pasteboardDataSent));
 }
 
 void SimDesktop::deliverToTap(std::uint64_t id, const Event& event) {
@@ -269,37 +294,38 @@ bool SimDesktop::isPasteKey(std::uint16_t keyCode) const {
     return keyCode == KeyCode::v;
 }
 
-void SimDesktop::applyToFocusedElement(const Event& event) {
-    if (event.type() != EventType::keyDown) return;
+std::optional<SimElementId> SimDesktop::applyToFocusedElement(const Event& event) {
+    if (event.type() != EventType::keyDown) return std::nullopt;
     auto id = focusedElementLocked();
-    if (!id) return;
+    if (!id) return std::nullopt;
     auto& spec = elements_.at(*id).spec;
     const auto flags = event.flags();
     if (flags & EventFlag::command) {
         if (!(flags & (EventFlag::control | EventFlag::option)) && isPasteKey(event.keyCode()))
-            if (auto pasted = pasteboard_.fetchPlainText()) spec.text += *pasted;
-        return;
+            return id;
+        return std::nullopt;
     }
-    if (flags & EventFlag::control) return;
+    if (flags & EventFlag::control) return std::nullopt;
     std::u16string units = event.unicodeString();
     if (units.empty()) {
         if (event.keyCode() == KeyCode::backspace) {
             eraseLast(spec.text, (flags & EventFlag::option) != 0);
-            return;
+            return std::nullopt;
         }
         const auto& layout = sources_[selectedSource_].layout;
-        if (!layout) return;
+        if (!layout) return std::nullopt;
         auto translated = layout->translate(event.keyCode(), modifierState(flags));
-        if (!translated) return;
+        if (!translated) return std::nullopt;
         units = *translated;
     }
     auto text = toUtf8(units);
-    if (!text) return;
+    if (!text) return std::nullopt;
     if (*text == "\r") {
         if (spec.role == AccessibilityRole::textArea) spec.text += "\n";
-        return;
+        return std::nullopt;
     }
     if (isPrintable(*text)) spec.text += *text;
+    return std::nullopt;
 }
 
 void SimDesktop::timeOutTaps() {

@@ -75,6 +75,9 @@ public:
     // Everything posted through EventPoster, in order.
     std::vector<Event> postedEvents();
     void clearPostedEvents();
+    // How long an application takes to fetch a paste after its shortcut: keys that come
+    // meanwhile land before the pasted text, as with X11 toolkits. 0 (the default): at once.
+    void setPasteLatency(std::chrono::milliseconds latency);
     // The system switches every enabled tap off for being slow.
     void timeOutTaps();
     // Every tap's connection dies: it reports being disabled and never comes back.
@@ -150,8 +153,10 @@ private:
     };
 
     void enterStream(const Event& event);
-    void applyToFocusedElement(const Event& event); // mutex held
-    bool isPasteKey(std::uint16_t keyCode) const;   // mutex held
+    // The element a paste shortcut asks to paste into. Mutex held.
+    std::optional<SimElementId> applyToFocusedElement(const Event& event);
+    void paste(SimElementId element);
+    bool isPasteKey(std::uint16_t keyCode) const; // mutex held
     std::optional<SimElementId> focusedElementLocked() const;
     void notifyFocusObservers(std::int32_t pid); // mutex held
     void setTapEnabled(std::uint64_t id, bool enabled);
@@ -172,6 +177,7 @@ private:
     std::vector<SimInputSource> sources_;
     std::size_t selectedSource_ = 0;
     bool secureInput_ = false;
+    std::chrono::milliseconds pasteLatency_{0};
     bool accessibilityTrusted_ = true;
     std::optional<AccessibilitySupport> accessibilitySupport_;
     bool inputMonitoringGranted_ = true;

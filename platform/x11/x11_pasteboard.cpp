@@ -9,6 +9,7 @@
 #include "platform/x11/x11_pseudo_targets.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <algorithm>
@@ -549,6 +550,10 @@ void X11Pasteboard::expireTransfers() {
     // A requestor that stopped reading (it crashed) must not keep us serving forever.
     std::erase_if(outgoing_, [&](const Outgoing& o) { return o.deadline < now; });
     if (outgoing_.empty()) sweep_.cancel();
+}
+
+std::uint32_t X11Pasteboard::resourceIdBase() const {
+    return xcb_get_setup(XGetXCBConnection(display_))->resource_id_base;
 }
 
 bool X11Pasteboard::handOverToClipboardManager() {

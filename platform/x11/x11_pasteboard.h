@@ -55,6 +55,8 @@ public:
     // the clipboard. True when either holds them now. Main thread only.
     bool keepContentsAfterExit();
     bool ownsClipboard() const { return owned_; }
+    // The resource id base of the connection that serves the clipboard.
+    std::uint32_t resourceIdBase() const;
 
 private:
     struct Target {

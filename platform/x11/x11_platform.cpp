@@ -33,6 +33,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     p.atspiFocus_ = std::make_unique<AtspiFocus>(p.bus_);
     p.accessibility_ = X11Accessibility::open(p.atspiFocus_.get(), p.workspace_.get());
     if (!p.poster_ || !p.pasteboard_ || !p.workspace_ || !p.accessibility_) return nullptr;
+    p.tags_.setPasteboardIdBase(p.pasteboard_->resourceIdBase());
     p.accessibility_->setSupport(accessibilitySupport(p.bus_));
     p.fcitxRefresh_ = p.workspace_->observeWindowActivations(
         [fcitx = p.fcitx_.get()](const std::optional<RunningApplication>&) { fcitx->refresh(); });

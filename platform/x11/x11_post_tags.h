@@ -8,9 +8,9 @@
 
 namespace Platform {
 
-// What the poster tells the taps about its own events. RECORD shows each XTEST FakeInput
-// request with the sending client's resource id base, and the device event it generates
-// follows at once; the poster notes the tag of every request it sends, in order, so a tap
+// What the poster and the pasteboard tell the taps about their own requests. RECORD shows each
+// XTEST FakeInput request with the sending client's resource id base, and the device event it
+// generates follows at once; the poster notes the tag of every request it sends, in order, so a tap
 // can stamp that event. Any thread.
 class X11PostTags {
 public:
@@ -20,6 +20,10 @@ public:
     void setPosterIdBase(std::uint32_t idBase) { posterIdBase_.store(idBase); }
     // 0 while no poster is connected.
     std::uint32_t posterIdBase() const { return posterIdBase_.load(); }
+
+    // The pasteboard's connection: its replies to applications' data requests are followed.
+    void setPasteboardIdBase(std::uint32_t idBase) { pasteboardIdBase_.store(idBase); }
+    std::uint32_t pasteboardIdBase() const { return pasteboardIdBase_.load(); }
 
     // Before the poster sends a FakeInput request of X event `type` for `detail`.
     void noteRequest(std::uint8_t type, std::uint8_t detail, std::int64_t tag);
@@ -34,6 +38,7 @@ private:
         std::int64_t tag;
     };
     std::atomic<std::uint32_t> posterIdBase_{0};
+    std::atomic<std::uint32_t> pasteboardIdBase_{0};
     std::mutex mutex_;
     std::deque<Entry> entries_;
 };

@@ -217,6 +217,7 @@ TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
         std::chrono::milliseconds at;
         const char* during;
         const char* expected;
+        std::chrono::milliseconds pasteLatency = 0ms; // the application fetches the paste late
     };
     const Case cases[] = {
         {"x;sig12", 0ms, "", "xRegards12"},
@@ -225,14 +226,16 @@ TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
         {";sig;sig x", 0ms, "", "RegardsRegards x"},
         {"a;e12", 0ms, "", "a12"},
         {";addr;sig", 0ms, "", "1 Main St, 台北 😀Regards"},
-        {"x;sig1", 5ms, "23", "xRegards123"},           // among our Backspaces and letters
-        {"x;sig", 13ms, "4", "xRegards4"},              // among our letters
-        {"x;addr1", 10ms, "9", "x1 Main St, 台北 😀19"}, // during the pre-paste wait
+        {"x;sig1", 5ms, "23", "xRegards123"},                 // among our Backspaces and letters
+        {"x;sig", 13ms, "4", "xRegards4"},                    // among our letters
+        {"x;addr1", 10ms, "9", "x1 Main St, 台北 😀19"},       // during the pre-paste wait
+        {"x;addr1", 50ms, "9", "x1 Main St, 台北 😀19", 30ms}, // before the paste is fetched
     };
     for (const Case& c : cases) {
         SimRunMode run(kConfig);
         run.launch();
         run.sim.pasteboard.copy(usersClipboard());
+        run.sim.desktop.setPasteLatency(c.pasteLatency);
         if (*c.during)
             run.sim.clock.at(run.sim.clock.now() + c.at,
                              [&run, &c] { run.sim.user.type(c.during); });

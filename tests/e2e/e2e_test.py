@@ -123,11 +123,12 @@ CASES = [(k, int(d)) for k, d in CASES]
 
 
 def test_keys_typed_after_the_trigger_follow_the_replacement(s):
-    # (keys, xdotool delay): the delay is about twice the interval between keys.
-    # Keys mode only: in clipboard mode a key typed while the application is still fetching
-    # the pasted text can land before it (Tk and GTK paste asynchronously).
+    # (keys, xdotool delay): the delay is about twice the interval between keys. ;addr is a
+    # clipboard snippet: a key typed while the application still fetches the pasted text
+    # lands before it (Tk and GTK paste asynchronously).
     cases = CASES or [("1;sig23456", 60), ("1;sig23456", 20), ("a;sig;sig b", 40),
-                      ("x;sig and more", 30)]
+                      ("x;sig and more", 30), ("x;addr and more", 30), ("1;addr23456", 20),
+                      ("a;addr;sig b", 40)]
     for keys, delay in cases:
         e = s.entry()
         # The window manager may still be settling the focus: a first key proves it is here.

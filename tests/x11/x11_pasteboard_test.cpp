@@ -1,8 +1,9 @@
 // The CLIPBOARD pasteboard against real clipboard clients (xclip, Tk) and a second owner.
+#include "platform/glib/glib_main_loop.h"
 #include "platform/key_codes.h"
 #include "platform/x11/x11_event_poster.h"
+#include "platform/x11/x11_event_taps.h"
 #include "platform/x11/x11_keyboard.h"
-#include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_post_tags.h"
 #include "tests/x11/x11_test_support.h"
@@ -197,6 +198,33 @@ TEST_F(X11PasteboardTest, CountsDataRequestsButNotTypeQueries) {
     EXPECT_EQ(pasteboard->dataRequestCount(), before);
     EXPECT_EQ(clipboardOut("UTF8_STRING"), bytesOf("x"));
     EXPECT_EQ(pasteboard->dataRequestCount(), *before + 1);
+}
+
+TEST_F(X11PasteboardTest, TheTapSeesAnApplicationTakeOurDataButNoOtherReply) {
+    using Platform::EventType;
+    Platform::X11PostTags tags;
+    tags.setPasteboardIdBase(pasteboard->resourceIdBase());
+    Platform::X11EventTaps taps(loop, nullptr, tags);
+    std::size_t taken = 0;
+    auto tap = taps.createListenOnlyTap(~Platform::EventMask{0}, [&](const Platform::Event& e) {
+        if (e.type() == EventType::pasteboardDataSent) ++taken;
+    });
+    ASSERT_NE(tap, nullptr);
+    pasteboard->clearContents();
+    Platform::PasteboardItem item{
+        {{std::string(Platform::Pasteboard::plainTextType), bytesOf("x")}}};
+    ASSERT_TRUE(pasteboard->writeItems({item}));
+
+    ASSERT_TRUE(clipboardOut("TARGETS").has_value());
+    ASSERT_TRUE(clipboardOut("TIMESTAMP").has_value());
+    ASSERT_EQ(clipboardOut("UTF8_STRING"), bytesOf("x"));
+    EXPECT_TRUE(runUntil(loop, [&] { return taken >= 1; }));
+    ASSERT_EQ(clipboardOut("image/png"), std::nullopt); // refused: no data handed over
+    // Another owner's replies are not ours.
+    auto other = xclipOwner("UTF8_STRING", bytesOf("theirs"));
+    ASSERT_EQ(clipboardOut("UTF8_STRING"), bytesOf("theirs"));
+    runFor(loop, 200ms);
+    EXPECT_EQ(taken, 1u);
 }
 
 TEST_F(X11PasteboardTest, ChangeCountMovesWhenAnotherClientTakesTheClipboard) {
