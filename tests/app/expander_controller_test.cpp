@@ -356,10 +356,12 @@ TEST_F(RunModeOnSimDesktop, OnlyACompletedTriggerAsksForTheInputSource) {
 TEST_F(RunModeOnSimDesktop, AFocusChangeInsideTheApplicationAsksForTheInputSource) {
     SimRunMode run(kConfig);
     run.launch();
+    const int before = run.sim.desktop.selectionRefreshes();
     run.sim.desktop.selectInputSourceUnannounced("Pinyin");
     run.sim.desktop.focus(run.otherField);
     run.settle();
-    EXPECT_EQ(run.sim.desktop.currentInputSourceType(), Platform::InputSourceType::inputMethod);
+    EXPECT_EQ(run.sim.desktop.selectionRefreshes(), before + 1);
+    EXPECT_EQ(run.sim.desktop.selectedInputSourceID(), "Pinyin");
 }
 
 TEST_F(RunModeOnSimDesktop, SecureInputPausesAndResumes) {
