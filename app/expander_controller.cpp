@@ -63,14 +63,28 @@ void ExpanderController::releaseOnMainLoop(std::shared_ptr<ExpanderController> s
 // --- work queue
 
 void ExpanderController::process(const InputEvent& event, std::optional<std::uint64_t> tapNumber) {
-    const bool allowed = config_.settings.enabled && !paused_ && !secureInput_ &&
-                         policy_.expansionEnabled &&
-                         (config_.settings.expandWhenIMEActive || !imeActive_);
+    // The input method is not asked here: a switch Fcitx5 makes is heard of only by asking,
+    // which is done once a trigger is complete (expand), never for every key.
+    const bool allowed =
+        config_.settings.enabled && !paused_ && !secureInput_ && policy_.expansionEnabled;
     if (!allowed) {
         engine_.handle(InputEvent::reset());
         return;
     }
     if (std::optional<Match> match = engine_.handle(event)) expand(*match, tapNumber);
+}
+
+// The state last heard of may be stale: Fcitx5 switches without a word. What is in force now
+// decides.
+bool ExpanderController::inputMethodHoldsExpansion() {
+    if (config_.settings.expandWhenIMEActive) return false;
+    bool active = imeActive_;
+    services_.mainLoop->callSync([this, &active] {
+        translator_.refreshInputSource();
+        active = translator_.isIMEActive();
+    });
+    imeActive_ = active;
+    return active;
 }
 
 bool ExpanderController::canInjectSince(std::optional<std::int32_t> origin) {
@@ -111,6 +125,10 @@ std::string shuttingDownMessage() {
 
 void ExpanderController::expand(const Match& match, std::optional<std::uint64_t> tapNumber) {
     using Bridge::PasteResult;
+    if (inputMethodHoldsExpansion()) {
+        engine_.handle(InputEvent::reset());
+        return;
+    }
     const Snippet& snippet = match.snippet();
     const std::string text =
         VariableRenderer::render(snippet.replace, env_.now(), VariableRenderer::currentTimeZone(),
@@ -273,8 +291,11 @@ void ExpanderController::start() {
         if (auto self = weak.lock()) self->inputSourceChanged();
     };
     focusWatcher_.onFocusChanged = [weak] {
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
+            // Fcitx5 keeps a state per field and announces no switch.
+            self->translator_.refreshInputSource();
             self->submit([](ExpanderController& c) { c.engine_.handle(InputEvent::reset()); });
+        }
     };
 
     frontmostChanged(frontmost_.bundleID());

@@ -87,6 +87,7 @@ private:
     void submit(std::function<void(ExpanderController&)> block);
     static void releaseOnMainLoop(std::shared_ptr<ExpanderController> self);
     bool canInjectSince(std::optional<std::int32_t> origin);
+    bool inputMethodHoldsExpansion();
     void insertInOrder(const Core::Match& match, std::uint64_t tapNumber, const std::string& text,
                        std::optional<std::int32_t> origin,
                        std::optional<Bridge::ClipboardInjector::Saved> saved);

@@ -23,6 +23,11 @@ void KeyTranslator::refresh() {
     imeActive_ = type.has_value() && *type != Platform::InputSourceType::keyboardLayout;
 }
 
+void KeyTranslator::refreshInputSource() {
+    sources_.refreshSelection();
+    refresh();
+}
+
 std::optional<std::string> KeyTranslator::translate(std::uint16_t keyCode,
                                                     std::uint32_t state) const {
     if (!layout_) return std::nullopt;

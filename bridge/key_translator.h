@@ -26,6 +26,9 @@ public:
     bool isIMEActive() const { return imeActive_; }
     // The key that types "v" with Command in the current layout; 9 (the ANSI V) when none does.
     std::uint16_t pasteKeyCode() const;
+    // Asks the input sources again where they announce no switch, so that isIMEActive()
+    // tells the selection in force now, also before its change notification has come.
+    void refreshInputSource();
 
     // Called after each change of the selected input source, once refreshed.
     std::function<void()> onInputSourceChanged;

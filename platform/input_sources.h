@@ -23,6 +23,10 @@ public:
     virtual std::optional<InputSourceType> currentInputSourceType() = 0;
     // `handler` runs on the main loop after each change of the selected source.
     virtual Subscription observeSelectionChanges(std::function<void()> handler) = 0;
+    // Asks again where a selection is made without any announcement (Fcitx5), at most a
+    // short bounded wait; the observers hear of it only when it changed. Nothing to ask
+    // where every change is announced. Main loop thread.
+    virtual void refreshSelection() {}
 };
 
 } // namespace Platform

@@ -8,7 +8,8 @@
 namespace Platform {
 
 namespace {
-constexpr int kRequestTimeoutMs = 200;
+// An expansion waits for the answer: a hung Fcitx5 may hold it up this long, no longer.
+constexpr int kRequestTimeoutMs = 100;
 } // namespace
 
 FcitxInputMethod::FcitxInputMethod(DesktopBus& bus) : bus_(bus) {

@@ -396,21 +396,49 @@ void SimDesktop::addInputSource(SimInputSource source) {
 void SimDesktop::selectInputSource(const std::string& id) {
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < sources_.size(); ++i) {
-        if (sources_[i].id != id || i == selectedSource_) continue;
+        if (sources_[i].id != id) continue;
+        unannouncedSource_.reset();
+        if (i == selectedSource_) return;
         selectedSource_ = i;
-        for (const auto& [observerId, handler] : sourceObservers_) {
-            loop_.post([this, observerId = observerId] {
-                std::function<void()> h;
-                {
-                    std::lock_guard lock(mutex_);
-                    auto it = sourceObservers_.find(observerId);
-                    if (it == sourceObservers_.end()) return;
-                    h = it->second;
-                }
-                h();
-            });
-        }
+        announceSelection();
         return;
+    }
+}
+
+void SimDesktop::selectInputSourceUnannounced(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < sources_.size(); ++i)
+        if (sources_[i].id == id) unannouncedSource_ = i;
+}
+
+void SimDesktop::refreshSelection() {
+    std::lock_guard lock(mutex_);
+    ++selectionRefreshes_;
+    if (!unannouncedSource_) return;
+    const std::size_t chosen = *unannouncedSource_;
+    unannouncedSource_.reset();
+    if (chosen == selectedSource_) return;
+    selectedSource_ = chosen;
+    announceSelection();
+}
+
+int SimDesktop::selectionRefreshes() {
+    std::lock_guard lock(mutex_);
+    return selectionRefreshes_;
+}
+
+void SimDesktop::announceSelection() {
+    for (const auto& [observerId, handler] : sourceObservers_) {
+        loop_.post([this, observerId = observerId] {
+            std::function<void()> h;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = sourceObservers_.find(observerId);
+                if (it == sourceObservers_.end()) return;
+                h = it->second;
+            }
+            h();
+        });
     }
 }
 

@@ -88,7 +88,11 @@ public:
     void addInputSource(SimInputSource source);
     // Selects the source and announces the change. Unknown ids change nothing.
     void selectInputSource(const std::string& id);
+    // Selects the source the way Fcitx5 does, without a word: InputSources go on answering
+    // the previous selection until refreshSelection() asks again.
+    void selectInputSourceUnannounced(const std::string& id);
     std::string selectedInputSourceID();
+    int selectionRefreshes();
 
     // --- system state
     void setSecureInput(bool enabled);
@@ -106,6 +110,7 @@ public:
     std::shared_ptr<const KeyboardLayout> currentKeyboardLayout() override;
     std::optional<InputSourceType> currentInputSourceType() override;
     Subscription observeSelectionChanges(std::function<void()> handler) override;
+    void refreshSelection() override;
     // Accessibility
     void setMessagingTimeout(std::chrono::milliseconds timeout) override;
     std::optional<std::int32_t> focusedApplicationProcessID() override;
@@ -159,6 +164,7 @@ private:
     bool isPasteKey(std::uint16_t keyCode) const; // mutex held
     std::optional<SimElementId> focusedElementLocked() const;
     void notifyFocusObservers(std::int32_t pid); // mutex held
+    void announceSelection();                    // mutex held
     void setTapEnabled(std::uint64_t id, bool enabled);
     bool isTapEnabled(std::uint64_t id);
     void removeTap(std::uint64_t id);
@@ -176,6 +182,8 @@ private:
     std::optional<std::int32_t> frontmost_;
     std::vector<SimInputSource> sources_;
     std::size_t selectedSource_ = 0;
+    std::optional<std::size_t> unannouncedSource_;
+    int selectionRefreshes_ = 0;
     bool secureInput_ = false;
     std::chrono::milliseconds pasteLatency_{0};
     bool accessibilityTrusted_ = true;

@@ -33,4 +33,8 @@ Subscription X11InputSources::observeSelectionChanges(std::function<void()> hand
     });
 }
 
+void X11InputSources::refreshSelection() {
+    if (fcitx_) fcitx_->refresh();
+}
+
 } // namespace Platform

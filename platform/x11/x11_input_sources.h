@@ -19,6 +19,8 @@ public:
     std::shared_ptr<const KeyboardLayout> currentKeyboardLayout() override;
     std::optional<InputSourceType> currentInputSourceType() override;
     Subscription observeSelectionChanges(std::function<void()> handler) override;
+    // Asks Fcitx5 again when it runs; XKB and IBus announce their switches.
+    void refreshSelection() override;
 
 private:
     X11Keyboard& keyboard_;

@@ -315,6 +315,58 @@ TEST_F(RunModeOnSimDesktop, InputMethodActive) {
     }
 }
 
+// Fcitx5 switches without a word: the switch made after the last announcement decides, as
+// read right before expanding.
+TEST_F(RunModeOnSimDesktop, AnUnannouncedSwitchDecidesTheExpansionAfterIt) {
+    struct Case {
+        const char* name;
+        const char* announced;
+        const char* switchedTo;
+        bool expandWhenIMEActive;
+        std::string fieldAfter;
+    };
+    const Case cases[] = {
+        {"to an input method", "US", "Pinyin", false, ";sig"},
+        {"back to a layout", "Pinyin", "US", false, "Regards"},
+        {"to an input method, allowed", "US", "Pinyin", true, "Regards"},
+        {"back to a layout, allowed", "Pinyin", "US", true, "Regards"},
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(
+            std::string("settings:\n  expand_when_ime_active: ") +
+            (c.expandWhenIMEActive ? "true" : "false") +
+            "\nsnippets:\n  - trigger: \";sig\"\n    replace: Regards\n    mode: keys\n");
+        run.launch();
+        run.sim.desktop.selectInputSource(c.announced);
+        run.settle();
+        run.sim.desktop.selectInputSourceUnannounced(c.switchedTo);
+        run.type(";sig");
+        EXPECT_EQ(run.fieldText(), c.fieldAfter) << c.name;
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, OnlyACompletedTriggerAsksForTheInputSource) {
+    SimRunMode run(kConfig);
+    run.launch();
+    const int before = run.sim.desktop.selectionRefreshes();
+    run.type("hello ;si");
+    EXPECT_EQ(run.sim.desktop.selectionRefreshes(), before);
+    run.type("g");
+    EXPECT_EQ(run.sim.desktop.selectionRefreshes(), before + 1);
+    EXPECT_EQ(run.fieldText(), "hello Regards");
+}
+
+TEST_F(RunModeOnSimDesktop, AFocusChangeInsideTheApplicationAsksForTheInputSource) {
+    SimRunMode run(kConfig);
+    run.launch();
+    const int before = run.sim.desktop.selectionRefreshes();
+    run.sim.desktop.selectInputSourceUnannounced("Pinyin");
+    run.sim.desktop.focus(run.otherField);
+    run.settle();
+    EXPECT_EQ(run.sim.desktop.selectionRefreshes(), before + 1);
+    EXPECT_EQ(run.sim.desktop.selectedInputSourceID(), "Pinyin");
+}
+
 TEST_F(RunModeOnSimDesktop, SecureInputPausesAndResumes) {
     SimRunMode run(kConfig);
     run.launch();

@@ -135,6 +135,21 @@ TEST_F(KeyTranslatorTest, FollowsInputSourceChanges) {
     EXPECT_EQ(imeSeenInCallback, (std::vector<bool>{true, false}));
 }
 
+TEST_F(KeyTranslatorTest, RefreshingSeesAnUnannouncedSwitchBeforeItsNotification) {
+    KeyTranslator translator(desktop);
+    std::vector<bool> imeSeenInCallback;
+    translator.onInputSourceChanged = [&] {
+        imeSeenInCallback.push_back(translator.isIMEActive());
+    };
+    desktop.selectInputSourceUnannounced("Pinyin");
+    sim.loop.runUntilIdle();
+    EXPECT_FALSE(translator.isIMEActive());
+    translator.refreshInputSource();
+    EXPECT_TRUE(translator.isIMEActive());
+    sim.loop.runUntilIdle();
+    EXPECT_EQ(imeSeenInCallback, (std::vector<bool>{true}));
+}
+
 TEST_F(KeyTranslatorTest, StartsFromTheSourceSelectedNow) {
     select("Pinyin");
     KeyTranslator translator(desktop);

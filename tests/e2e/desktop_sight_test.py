@@ -383,18 +383,18 @@ def test_fcitx5_hangul_pauses_expansion_a_layout_does_not(s):
             context.stdin.flush()
             return context.stdout.readline().split()
 
+        # The window comes first and every switch after it, with no window or focus change
+        # between the switch and the trigger: only the look taken before expanding sees it.
+        entry = s.tk_entry("Entry")
         assert send("activate") == ["done", "2"]
-        first = s.tk_entry("First")  # a window change: vantrel reads the state
-        # The activation and the keys reach vantrel over different connections: let the
-        # state read (a D-Bus call) finish before typing.
-        time.sleep(0.5)
         type_keys(";sig")
-        stays(lambda: read(first), ";sig", "the first entry")
+        stays(lambda: read(entry), ";sig", "the entry under hangul")
         assert send("deactivate") == ["done", "1"]
-        second = s.tk_entry("Second")
-        time.sleep(0.5)
-        type_keys(";sig")
-        expect(lambda: read(second), SIG, "the second entry")
+        type_keys(" ;sig")
+        expect(lambda: read(entry), ";sig " + SIG, "the entry back on the layout")
+        assert send("activate") == ["done", "2"]
+        type_keys(" ;sig")
+        stays(lambda: read(entry), ";sig %s ;sig" % SIG, "the entry under hangul again")
     finally:
         if context:
             context.stdin.close()

@@ -275,3 +275,34 @@ TEST_F(SimDesktopTest, InputSourceChangesAreAnnouncedAfterTheSwitch) {
     EXPECT_EQ(desktop.selectedInputSourceID(), "Dvorak");
     EXPECT_EQ(desktop.currentKeyboardLayout()->translate(47, 0), u"v");
 }
+
+TEST_F(SimDesktopTest, AnUnannouncedSwitchIsSeenOnlyOnceAskedAgain) {
+    int announced = 0;
+    auto subscription = desktop.observeSelectionChanges([&] { ++announced; });
+    desktop.selectInputSourceUnannounced("Pinyin");
+    sim.loop.runUntilIdle();
+    EXPECT_EQ(announced, 0);
+    EXPECT_EQ(desktop.currentInputSourceType(), InputSourceType::keyboardLayout);
+
+    desktop.refreshSelection();
+    sim.loop.runUntilIdle();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(desktop.currentInputSourceType(), InputSourceType::inputMethod);
+
+    desktop.refreshSelection(); // nothing new, no news
+    desktop.selectInputSourceUnannounced("Pinyin");
+    desktop.refreshSelection();
+    desktop.selectInputSourceUnannounced("Klingon");
+    desktop.refreshSelection();
+    sim.loop.runUntilIdle();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(desktop.selectionRefreshes(), 4);
+
+    // An announced switch overrides one not yet seen.
+    desktop.selectInputSourceUnannounced("US");
+    desktop.selectInputSource("Dvorak");
+    desktop.refreshSelection();
+    sim.loop.runUntilIdle();
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(desktop.selectedInputSourceID(), "Dvorak");
+}
