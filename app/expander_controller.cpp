@@ -63,10 +63,9 @@ void ExpanderController::releaseOnMainLoop(std::shared_ptr<ExpanderController> s
 // --- work queue
 
 void ExpanderController::process(const InputEvent& event, std::optional<std::uint64_t> tapNumber) {
-    // The input method is not asked here: a switch Fcitx5 makes is heard of only by asking,
-    // which is done once a trigger is complete (expand), never for every key.
-    const bool allowed =
-        config_.settings.enabled && !paused_ && !secureInput_ && policy_.expansionEnabled;
+    const bool allowed = config_.settings.enabled && !paused_ && !secureInput_ &&
+                         policy_.expansionEnabled &&
+                         (config_.settings.expandWhenIMEActive || !imeActive_);
     if (!allowed) {
         engine_.handle(InputEvent::reset());
         return;
@@ -74,8 +73,8 @@ void ExpanderController::process(const InputEvent& event, std::optional<std::uin
     if (std::optional<Match> match = engine_.handle(event)) expand(*match, tapNumber);
 }
 
-// The state last heard of may be stale: Fcitx5 switches without a word. What is in force now
-// decides.
+// The state last heard of may be stale: Fcitx5 switches to an input method without a word.
+// What is in force now decides.
 bool ExpanderController::inputMethodHoldsExpansion() {
     if (config_.settings.expandWhenIMEActive) return false;
     bool active = imeActive_;
@@ -375,6 +374,9 @@ void ExpanderController::poll() {
     if (im && !tap_->isRunning() && tap_->start())
         env_.log(localized("Started listening to the keyboard", "已開始監聽鍵盤"));
     updateStatus([&](ExpanderStatus& s) { s.listening = tap_->isRunning(); });
+
+    // A silent switch back to a layout (Fcitx5) is heard of here; keys are dropped until then.
+    if (translator_.isIMEActive()) translator_.refreshInputSource();
 
     const bool secure = Bridge::SecureInput::isEnabled(*services_.secureInput);
     if (secure == status_.secureInput) return;

@@ -155,16 +155,31 @@ void SimMainLoop::advance(std::chrono::microseconds duration) {
 }
 
 void SimMainLoop::runWhile(const std::function<void()>& work) {
+    assert(isMainThread());
     std::exception_ptr failure;
+    bool done = false; // guarded by mutex_
     std::thread worker([&] {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
-        terminate();
+        std::lock_guard lock(mutex_);
+        done = true;
+        wake_.notify_all();
     });
-    run();
+    // Not run(): a terminate() asked for meanwhile belongs to whoever runs the loop next.
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return !tasks_.empty() || done || shutDown_; });
+            if (tasks_.empty()) break;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
     worker.join();
     runUntilIdle();
     if (failure) std::rethrow_exception(failure);

@@ -323,13 +323,16 @@ TEST_F(RunModeOnSimDesktop, AnUnannouncedSwitchDecidesTheExpansionAfterIt) {
         const char* announced;
         const char* switchedTo;
         bool expandWhenIMEActive;
+        std::chrono::milliseconds pause; // between the switch and the trigger
         std::string fieldAfter;
     };
     const Case cases[] = {
-        {"to an input method", "US", "Pinyin", false, ";sig"},
-        {"back to a layout", "Pinyin", "US", false, "Regards"},
-        {"to an input method, allowed", "US", "Pinyin", true, "Regards"},
-        {"back to a layout, allowed", "Pinyin", "US", true, "Regards"},
+        {"to an input method", "US", "Pinyin", false, 0ms, ";sig"},
+        // Keys under an input method are dropped until a look shows the layout back.
+        {"back to a layout at once", "Pinyin", "US", false, 0ms, ";sig"},
+        {"back to a layout, a second later", "Pinyin", "US", false, 1000ms, "Regards"},
+        {"to an input method, allowed", "US", "Pinyin", true, 0ms, "Regards"},
+        {"back to a layout, allowed", "Pinyin", "US", true, 0ms, "Regards"},
     };
     for (const Case& c : cases) {
         SimRunMode run(
@@ -340,6 +343,7 @@ TEST_F(RunModeOnSimDesktop, AnUnannouncedSwitchDecidesTheExpansionAfterIt) {
         run.sim.desktop.selectInputSource(c.announced);
         run.settle();
         run.sim.desktop.selectInputSourceUnannounced(c.switchedTo);
+        if (c.pause.count() > 0) run.advance(c.pause);
         run.type(";sig");
         EXPECT_EQ(run.fieldText(), c.fieldAfter) << c.name;
     }

@@ -390,6 +390,7 @@ def test_fcitx5_hangul_pauses_expansion_a_layout_does_not(s):
         type_keys(";sig")
         stays(lambda: read(entry), ";sig", "the entry under hangul")
         assert send("deactivate") == ["done", "1"]
+        time.sleep(1.5)  # a switch back to the layout is heard of within a second
         type_keys(" ;sig")
         expect(lambda: read(entry), ";sig " + SIG, "the entry back on the layout")
         assert send("activate") == ["done", "2"]
