@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -142,6 +143,16 @@ void onStateChanged(GDBusConnection*, const gchar* sender, const gchar* path, co
     state->focusEvent(sender, path, detail1 != 0, state);
 }
 
+// Applications send only the events somebody has asked the registry for; `registry` is a
+// well-known name (which starts it when needed) or an owner's unique name.
+void registerFocusEvents(GDBusConnection* bus, const char* registry) {
+    g_dbus_connection_call(bus, registry, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+                           "RegisterEvent",
+                           g_variant_new("(s@ass)", "object:state-changed:focused",
+                                         g_variant_new_strv(nullptr, 0), ""),
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 AtspiFocus::AtspiFocus(DesktopBus& bus) : state_(std::make_shared<State>()) {
@@ -152,15 +163,20 @@ AtspiFocus::AtspiFocus(DesktopBus& bus) : state_(std::make_shared<State>()) {
         state_->bus, nullptr, "org.a11y.atspi.Event.Object", "StateChanged", nullptr, "focused",
         G_DBUS_SIGNAL_FLAGS_NONE, onStateChanged, new std::weak_ptr<State>(state_),
         [](gpointer data) { delete static_cast<std::weak_ptr<State>*>(data); });
-    // Applications send only the events somebody has asked the registry for.
-    g_dbus_connection_call(state_->bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
-                           "org.a11y.atspi.Registry", "RegisterEvent",
-                           g_variant_new("(s@ass)", "object:state-changed:focused",
-                                         g_variant_new_strv(nullptr, 0), ""),
-                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    registerFocusEvents(state_->bus, "org.a11y.atspi.Registry");
+    // A registry started anew knows nothing of us: without asking again, password fields
+    // would go unseen from then on.
+    registryWatch_ =
+        bus.watchName(state_->bus, "org.a11y.atspi.Registry",
+                      [connection = state_->bus, first = true](const std::string& owner) mutable {
+                          if (!std::exchange(first, false))
+                              registerFocusEvents(connection, owner.c_str());
+                      },
+                      {});
 }
 
 AtspiFocus::~AtspiFocus() {
+    registryWatch_.cancel();
     if (!state_->bus) return;
     g_dbus_connection_signal_unsubscribe(state_->bus, state_->signalId);
     g_object_unref(state_->bus);

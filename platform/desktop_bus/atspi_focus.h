@@ -40,6 +40,7 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+    Subscription registryWatch_;
 };
 
 } // namespace Platform

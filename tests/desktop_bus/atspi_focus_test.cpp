@@ -1,0 +1,105 @@
+// The focus picture against the private accessibility bus of the test desktop.
+#include "platform/desktop_bus/atspi_focus.h"
+#include "platform/desktop_bus/desktop_bus.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool iterateUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        g_main_context_iteration(nullptr, FALSE);
+    return done();
+}
+
+std::string nameOwner(GDBusConnection* bus, const char* name) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetNameOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE,
+        1000, nullptr, nullptr);
+    if (!reply) return {};
+    const char* owner = nullptr;
+    g_variant_get(reply, "(&s)", &owner);
+    std::string out = owner;
+    g_variant_unref(reply);
+    return out;
+}
+
+guint32 processOf(GDBusConnection* bus, const std::string& owner) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", owner.c_str()), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    if (!reply) return 0;
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    return pid;
+}
+
+constexpr const char* registryXml = R"(<node>
+  <interface name="org.a11y.atspi.Registry">
+    <method name="RegisterEvent">
+      <arg direction="in" type="s"/><arg direction="in" type="as"/><arg direction="in" type="s"/>
+    </method>
+  </interface>
+</node>)";
+
+TEST(AtspiFocus, AsksARegistryStartedAnewForFocusEvents) {
+    Platform::DesktopBus bus;
+    GDBusConnection* a11y = bus.accessibility();
+    ASSERT_NE(a11y, nullptr) << "the test desktop has an accessibility bus";
+    Platform::AtspiFocus focus(bus);
+    ASSERT_TRUE(focus.available());
+    std::string registry;
+    ASSERT_TRUE(iterateUntil([&] {
+        registry = nameOwner(a11y, "org.a11y.atspi.Registry");
+        return !registry.empty();
+    }));
+
+    // The registry goes away; a stand-in takes its place and notes what it is asked.
+    const guint32 pid = processOf(a11y, registry);
+    ASSERT_GT(pid, 0u);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    ASSERT_TRUE(iterateUntil([&] { return nameOwner(a11y, "org.a11y.atspi.Registry").empty(); }));
+
+    std::vector<std::string> registered;
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(registryXml, nullptr);
+    ASSERT_NE(node, nullptr);
+    const GDBusInterfaceVTable vtable{
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+            const char* event = nullptr;
+            g_variant_get_child(parameters, 0, "&s", &event);
+            static_cast<std::vector<std::string>*>(data)->push_back(event);
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+        },
+        nullptr,
+        nullptr,
+        {}};
+    guint object =
+        g_dbus_connection_register_object(a11y, "/org/a11y/atspi/registry", node->interfaces[0],
+                                          &vtable, &registered, nullptr, nullptr);
+    ASSERT_GT(object, 0u);
+    guint name =
+        g_bus_own_name_on_connection(a11y, "org.a11y.atspi.Registry", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                     nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(iterateUntil([&] { return !registered.empty(); }));
+    EXPECT_EQ(registered, std::vector<std::string>{"object:state-changed:focused"});
+
+    g_bus_unown_name(name);
+    g_dbus_connection_unregister_object(a11y, object);
+    g_dbus_node_info_unref(node);
+}
+
+} // namespace
