@@ -16,6 +16,7 @@ bool OrderedTyping::begin() {
     std::vector<TapLog::Entry> entries;
     if (!loop_.callSync([&] {
             firstOurs_ = log_.next();
+            readUpTo_ = firstOurs_;
             entries = log_.from(triggerEnd_ + 1);
         }))
         return false;
@@ -29,7 +30,7 @@ std::optional<FieldTail> OrderedTyping::landed() {
     const auto deadline = clock_.now() + echoWait;
     for (;;) {
         std::vector<TapLog::Entry> entries;
-        if (!loop_.callSync([&] { entries = log_.from(triggerEnd_ + 1); })) return std::nullopt;
+        if (!read(entries)) return std::nullopt;
         std::optional<Replayed> replayed = replay(entries, pasteAtShortcut_);
         if (!replayed) return std::nullopt;
         const bool keysBack = replayed->keys >= keys_.size();
@@ -92,19 +93,42 @@ bool OrderedTyping::settle(const Wanted& wanted) {
 
 void OrderedTyping::start(const Wanted& wanted) {
     std::vector<TapLog::Entry> entries;
-    if (!loop_.callSync([&] { entries = log_.from(triggerEnd_ + 1); })) return;
+    if (!read(entries)) return;
     if (const std::optional<Replayed> replayed = replay(entries, pasteAtShortcut_))
         post(replayed->tail.fixTo(wanted(replayed->tail.typed())));
 }
 
+bool OrderedTyping::read(std::vector<TapLog::Entry>& entries) {
+    return loop_.callSync([&] {
+        entries = log_.from(triggerEnd_ + 1);
+        readUpTo_ = log_.next();
+    });
+}
+
+bool OrderedTyping::userTypedSinceRead() {
+    bool typed = false;
+    loop_.callSync([&] {
+        for (const TapLog::Entry& e : log_.from(readUpTo_))
+            if (e.source == TapLog::Source::user) typed = true;
+    });
+    return typed;
+}
+
+// A key of the user's that lands among ours must be erased with everything after it; the
+// sooner we stop, the less there is to erase and type again, so a long replacement typed
+// while the user types on still ends in a few short rounds.
 void OrderedTyping::post(const FieldTail::Fix& fix) {
     using Kind = FieldTail::OurKey::Kind;
-    for (std::size_t i = 0; i < fix.backspaces; ++i)
+    for (std::size_t i = 0; i < fix.backspaces; ++i) {
+        if (userTypedSinceRead()) return;
         if (Bridge::SyntheticEvents::postBackspaces(poster_, clock_, 1) == 1)
             keys_.push_back({FieldTail::OurKey{Kind::backspace, {}}});
-    for (const std::string& c : fix.characters)
+    }
+    for (const std::string& c : fix.characters) {
+        if (userTypedSinceRead()) return;
         if (Bridge::SyntheticEvents::typeText(poster_, clock_, c) == 1)
             keys_.push_back({FieldTail::OurKey{Kind::character, c}});
+    }
 }
 
 void OrderedTyping::notePaste(std::string text) {

@@ -24,7 +24,8 @@ class OrderedTyping {
 public:
     // How long one of our keys may take to come back through the tap.
     static constexpr std::chrono::milliseconds echoWait{200};
-    static constexpr int maxRounds = 8;
+    // Each round stops at the first key of the user's that comes meanwhile.
+    static constexpr int maxRounds = 64;
 
     using Wanted = std::function<std::vector<std::string>(const std::vector<std::string>& typed)>;
 
@@ -65,6 +66,10 @@ private:
     // move the caret came. `pasteAtShortcut`: for applications that never tell when they
     // took a paste, it is taken to land where its shortcut did.
     std::optional<Replayed> replay(const std::vector<TapLog::Entry>& entries, bool pasteAtShortcut);
+    // Reads the log past the trigger, noting how far it went.
+    bool read(std::vector<TapLog::Entry>& entries);
+    bool userTypedSinceRead();
+    // Posts `fix`, or its start when a key of the user's comes meanwhile.
     void post(const Core::FieldTail::Fix& fix);
 
     Platform::MainLoop& loop_;
@@ -74,6 +79,7 @@ private:
     const std::uint64_t triggerEnd_;
     const std::size_t triggerLength_;
     std::uint64_t firstOurs_ = 0; // log numbers below it hold nothing of ours
+    std::uint64_t readUpTo_ = 0;  // the log was last read below this number
     std::vector<Posted> keys_;
     std::vector<std::string> pastes_; // in the order of their shortcuts in keys_
     bool pasteAtShortcut_ = false;

@@ -245,6 +245,30 @@ TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
     }
 }
 
+TEST_F(RunModeOnSimDesktop, ALongReplacementTypedWhileTheUserTypesOnEndsInOrder) {
+    const std::string longText = "a longer keys-mode line of forty chars.";
+    SimRunMode run("settings:\n  keys_max_length: 64\nsnippets:\n  - trigger: \";kl\"\n"
+                   "    replace: \"" +
+                   longText + "\"\n    mode: keys\n");
+    run.launch();
+    // One key every 7 ms from the moment the trigger is complete, for longer than typing the
+    // replacement takes: many land among ours.
+    const std::string more = " them like the water of the day and more words go here ok";
+    for (std::size_t i = 0; i < more.size(); ++i)
+        run.sim.clock.at(run.sim.clock.now() + std::chrono::milliseconds(7 * (i + 1)),
+                         [&run, c = more.substr(i, 1)] { run.sim.user.type(c); });
+    run.type("x;kl");
+    run.advance(1000ms); // the keys still to come once the expansion is over
+    EXPECT_EQ(run.fieldText(), "x" + longText + more);
+    std::size_t backspaces = 0;
+    for (const Platform::Event& e : run.sim.desktop.postedEvents())
+        if (e.type() == Platform::EventType::keyDown && e.keyCode() == Platform::KeyCode::backspace)
+            ++backspaces;
+    // Each round stops at the first key of the user's among ours, so little is erased again:
+    // the trigger, and about one Backspace per key that came in the way.
+    EXPECT_LE(backspaces, 3 + more.size());
+}
+
 TEST_F(RunModeOnSimDesktop, ACaretKeyAfterTheTriggerLeavesItAsTyped) {
     for (std::uint16_t key : {Platform::KeyCode::leftArrow, Platform::KeyCode::returnKey}) {
         SimRunMode run(kConfig);
