@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Load: a long text holding many triggers, typed by another X client (xdotool, through
-XTEST) into a GTK3 entry or text view at fixed intervals between keys, with short or long
+XTEST) into a GTK3 entry or text view (or a Tk entry) at fixed intervals between keys, with short or long
 key holds. Each run passes when the widget ends with exactly the meant text and the user's
 clipboard (a text and an image) is byte for byte what it was.
 
 usage: load_test.py VANTREL CLIP_OWNER GTK_SINK [--modes=keys,clipboard,mixed]
-           [--intervals=50,30,10] [--holds=5,90] [--widgets=entry,view] [--triggers=200]
+           [--intervals=50,30,10] [--holds=5,90] [--widgets=entry,view,tk] [--triggers=200]
            [--seed=N] [--sweep]
 Intervals and holds are in milliseconds; a hold longer than the interval overlaps the next
 keys, as fast typists do. --sweep goes from the slowest interval to the fastest for each
@@ -25,6 +25,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import read, wait_for  # noqa: E402
 
 VANTREL, CLIP_OWNER, GTK_SINK = sys.argv[1:4]
+# A Tk entry, for comparison with a toolkit that is not GTK.
+TK_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11", "tk_entry.py")
 
 KEYS = [(";ks", "Best regards, Ann"), (";kp", "Hello, World! (1+2)*3 = 9 \"q\" ~"),
         (";kl", "a longer keys-mode line of forty chars."), (";kx", "x")]
@@ -157,7 +159,10 @@ class Run:
         if not wait_for(lambda: "Started listening to the keyboard" in self.log(), 10):
             raise AssertionError("vantrel did not start listening:\n" + self.log())
         self.path = os.path.join(self.home, "widget.txt")
-        self.start(["/usr/bin/python3", GTK_SINK, self.path, widget])
+        if widget == "tk":
+            self.start(["/usr/bin/python3", TK_ENTRY, self.path, "vantrel-tk"])
+        else:
+            self.start(["/usr/bin/python3", GTK_SINK, self.path, widget])
         if not wait_for(lambda: os.path.exists(self.path + ".ready"), 15):
             raise AssertionError("the GTK window did not come up")
         time.sleep(0.3)  # let the window manager's activation reach vantrel
