@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Load: a long text holding many triggers, typed by another X client (xdotool, through
-XTEST) into a GTK3 entry or text view (or a Tk entry) at fixed intervals between keys, with short or long
-key holds. Each run passes when the widget ends with exactly the meant text and the user's
-clipboard (a text and an image) is byte for byte what it was.
+XTEST) into a GTK3 entry or text view (or a Tk entry) at fixed intervals between keys, with
+short or long key holds. Each run passes when the widget ends with exactly the meant text
+and the user's clipboard (a text and an image) is byte for byte what it was.
 
 usage: load_test.py VANTREL CLIP_OWNER GTK_SINK [--modes=keys,clipboard,mixed]
            [--intervals=50,30,10] [--holds=5,90] [--widgets=entry,view,tk] [--triggers=200]
@@ -54,19 +54,20 @@ KEY_NAMES = {";": "semicolon", " ": "space", ",": "comma", ".": "period"}
 def compose(snippets, count, seed):
     """A text holding `count` triggers: after a space, glued to a word, back to back, and
     followed at once by the next word. Returns (typed, meant, spans) where spans lists each
-    trigger's (start, end) in `meant` and the trigger."""
+    trigger's (start, end) in `meant`, the trigger and where it starts in `typed`."""
     rng = random.Random(seed)
     typed, meant, spans = [], [], []
-    length = 0
+    length = typed_length = 0
     placed = 0
 
     def put(keys, shown, trigger=None):
-        nonlocal length
+        nonlocal length, typed_length
         typed.append(keys)
         meant.append(shown)
         if trigger:
-            spans.append((length, length + len(shown), trigger))
+            spans.append((length, length + len(shown), trigger, typed_length))
         length += len(shown)
+        typed_length += len(keys)
 
     while placed < count:
         text = " ".join(rng.choice(WORDS) for _ in range(rng.randint(1, 2)))
@@ -119,15 +120,17 @@ def clipboard(target):
                           capture_output=True, timeout=5).stdout
 
 
-def first_difference(got, meant, spans):
+def first_difference(got, meant, typed, spans):
     at = next((i for i, (a, b) in enumerate(zip(got, meant)) if a != b),
               min(len(got), len(meant)))
-    near = next(((n, s) for n, s in enumerate(spans) if s[1] > at), None)
-    where = "after the last trigger" if near is None else \
-        "trigger #%d (%s) at %d" % (near[0] + 1, near[1][2], near[1][0])
-    return "differs at %d of %d (meant %d), near %s:\n      got   %r\n      meant %r" % (
-        at, len(got), len(meant), where, got[max(0, at - 30):at + 50],
-        meant[max(0, at - 30):at + 50])
+    # The last trigger that starts before the difference, and what was typed from it on.
+    near = [(n, s) for n, s in enumerate(spans) if s[0] <= at] or [(0, spans[0])]
+    n, (start, _, trigger, typed_at) = near[-1]
+    start = min(start, max(0, at - 20))
+    return ("differs at %d of %d (meant %d), at or after trigger #%d (%s):\n"
+            "      typed %r\n      got   %r\n      meant %r" % (
+                at, len(got), len(meant), n + 1, trigger, typed[typed_at:typed_at + 40],
+                got[start:at + 40], meant[start:at + 40]))
 
 
 class Run:
@@ -196,20 +199,19 @@ class Run:
 
 
 def run_once(mode, interval, hold, widget, triggers, seed):
-    """Returns (exact, measured interval, what differed)."""
+    """Returns (exact, measured interval, what differed, number of keys typed)."""
     typed, meant, spans = compose(SNIPPETS[mode], triggers, seed)
     meant = "q" + meant
-    spans = [(a + 1, b + 1, t) for a, b, t in spans]
+    spans = [(a + 1, b + 1, t, k) for a, b, t, k in spans]
     run = Run(widget)
     try:
         measured = type_text(typed, interval, hold)
         # Replacements may still be going in after the last key; then the text stays put.
-        exact = wait_for(lambda: read(run.path) == meant, 20, interval=0.2)
+        wait_for(lambda: read(run.path) == meant, 20, interval=0.2)
+        time.sleep(1.0)  # a late correction would show by now
         problems = []
-        if not exact:
-            got = read(run.path) or ""
-            wait_for(lambda: (time.sleep(1.5), read(run.path))[1] == got, 10)
-            problems.append(first_difference(read(run.path) or "", meant, spans))
+        if read(run.path) != meant:
+            problems.append(first_difference(read(run.path) or "", meant, typed, spans))
         if not run.clipboard_kept():
             problems.append("the user's clipboard changed: text %r, image %s" % (
                 clipboard("UTF8_STRING"), "same" if clipboard("image/png") == run.png
