@@ -114,6 +114,28 @@ def test_malformed_owner_keeps_its_text():
         s.close()
 
 
+def test_keys_typed_during_a_stalled_save_follow_the_replacement():
+    # The owner never answers: the save gives up after its deadline and the replacement is
+    # typed instead, while the user kept typing all along, a keys-mode trigger among it.
+    s = e2e.Session(CONFIG + '  - trigger: ";hi"\n    replace: Hello there\n    mode: keys\n')
+    owner = hostile("hung", "40")
+    try:
+        before = clipboard_owner()
+        e = s.entry()
+        e2e.xdotool("type", "--delay", "15", "a;addr")
+        e2e.xdotool("type", "--delay", "100", " b;hi c")
+        e2e.expect_text(e, "a1 Main St, 台北市 bHello there c", SAVE_LIMIT + 8)
+        time.sleep(0.5)  # nothing more arrives
+        assert e2e.read(e) == "a1 Main St, 台北市 bHello there c", e2e.read(e)
+        assert clipboard_owner() == before and owner.poll() is None, "the owner lost it"
+        lines = [l for l in s.log().splitlines() if "typed the replacement instead" in l]
+        assert len(lines) == 1, s.log()
+    finally:
+        owner.kill()
+        owner.wait()
+        s.close()
+
+
 def test_sigterm_during_a_save_ends_promptly():
     s = e2e.Session(CONFIG)
     owner = hostile("hung", "40")
@@ -305,7 +327,9 @@ def main():
         figures(rest[0] if rest else None)
         return 0
     cases = [test_hostile_owners_cost_one_bound_and_keep_their_clipboard,
-             test_malformed_owner_keeps_its_text, test_sigterm_during_a_save_ends_promptly,
+             test_malformed_owner_keeps_its_text,
+             test_keys_typed_during_a_stalled_save_follow_the_replacement,
+             test_sigterm_during_a_save_ends_promptly,
              test_clipboard_manager_keeps_the_users_clipboard,
              test_after_quitting_the_users_clipboard_stays,
              test_a_quit_during_an_expansion_restores_then_hands_over]
