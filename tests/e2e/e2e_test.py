@@ -32,6 +32,8 @@ snippets:
     mode: keys
   - trigger: ";addr"
     replace: "1 Main St, 台北市 😀"
+  - trigger: ";city"
+    replace: "台北市 Taipei"
   - trigger: ";loop"
     replace: "again ;loop and again"
     mode: keys
@@ -123,19 +125,20 @@ CASES = [(k, int(d)) for k, d in CASES]
 
 
 def test_keys_typed_after_the_trigger_follow_the_replacement(s):
-    # (keys, xdotool delay): the delay is about twice the interval between keys. ;addr is a
+    # (keys, xdotool delay): the delay is about twice the interval between keys. ;city is a
     # clipboard snippet: a key typed while the application still fetches the pasted text
-    # lands before it (Tk and GTK paste asynchronously).
+    # lands before it (Tk and GTK paste asynchronously). Not ;addr: Tk takes two Backspaces
+    # to erase a character outside the BMP, and a correction may have to erase the paste.
     cases = CASES or [("1;sig23456", 60), ("1;sig23456", 20), ("a;sig;sig b", 40),
-                      ("x;sig and more", 30), ("x;addr and more", 30), ("1;addr23456", 20),
-                      ("a;addr;sig b", 40)]
+                      ("x;sig and more", 30), ("x;city and more", 30), ("1;city23456", 20),
+                      ("a;city;sig b", 40)]
     for keys, delay in cases:
         e = s.entry()
         # The window manager may still be settling the focus: a first key proves it is here.
         xdotool("type", ".")
         expect_text(e, ".")
         meant = "." + (keys.replace(";sig", "Best regards, Ann")
-                       .replace(";addr", "1 Main St, 台北市 😀"))
+                       .replace(";addr", "1 Main St, 台北市 😀").replace(";city", "台北市 Taipei"))
         xdotool("type", "--delay", str(delay), keys)
         try:
             expect_text(e, meant)
