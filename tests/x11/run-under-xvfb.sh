@@ -20,7 +20,7 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 # Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -maxclients 512 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "run-under-xvfb: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
