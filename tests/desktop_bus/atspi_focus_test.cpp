@@ -5,6 +5,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include "tests/desktop_bus/iterate_until.h"
+
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -14,13 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool iterateUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using DesktopBusTest::iterateUntil;
 
 std::string nameOwner(GDBusConnection* bus, const char* name) {
     GVariant* reply = g_dbus_connection_call_sync(
@@ -62,16 +58,19 @@ TEST(AtspiFocus, AsksARegistryStartedAnewForFocusEvents) {
     Platform::AtspiFocus focus(bus);
     ASSERT_TRUE(focus.available());
     std::string registry;
-    ASSERT_TRUE(iterateUntil([&] {
-        registry = nameOwner(a11y, "org.a11y.atspi.Registry");
-        return !registry.empty();
-    }));
+    ASSERT_TRUE(iterateUntil(
+        [&] {
+            registry = nameOwner(a11y, "org.a11y.atspi.Registry");
+            return !registry.empty();
+        },
+        10s));
 
     // The registry goes away; a stand-in takes its place and notes what it is asked.
     const guint32 pid = processOf(a11y, registry);
     ASSERT_GT(pid, 0u);
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    ASSERT_TRUE(iterateUntil([&] { return nameOwner(a11y, "org.a11y.atspi.Registry").empty(); }));
+    ASSERT_TRUE(
+        iterateUntil([&] { return nameOwner(a11y, "org.a11y.atspi.Registry").empty(); }, 10s));
 
     std::vector<std::string> registered;
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(registryXml, nullptr);
@@ -94,7 +93,7 @@ TEST(AtspiFocus, AsksARegistryStartedAnewForFocusEvents) {
     guint name =
         g_bus_own_name_on_connection(a11y, "org.a11y.atspi.Registry", G_BUS_NAME_OWNER_FLAGS_NONE,
                                      nullptr, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(iterateUntil([&] { return !registered.empty(); }));
+    EXPECT_TRUE(iterateUntil([&] { return !registered.empty(); }, 10s));
     EXPECT_EQ(registered, std::vector<std::string>{"object:state-changed:focused"});
 
     g_bus_unown_name(name);

@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include "tests/desktop_bus/iterate_until.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -11,13 +13,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool iterateUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using DesktopBusTest::iterateUntil;
 
 TEST(DesktopBus, WatchesANameComeAndGo) {
     Platform::DesktopBus bus;
@@ -30,16 +26,15 @@ TEST(DesktopBus, WatchesANameComeAndGo) {
     ASSERT_TRUE(iterateUntil([&] { return vanished == 1; }));
 
     // A second connection of our own takes the name, then lets it go.
-    GDBusConnection* other =
-        g_dbus_connection_new_for_address_sync(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
-                                               static_cast<GDBusConnectionFlags>(
-                                                   G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                               nullptr, nullptr, nullptr);
+    GDBusConnection* other = g_dbus_connection_new_for_address_sync(
+        std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
-    guint id = g_bus_own_name_on_connection(other, "org.example.VantrelTest",
-                                            G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr,
-                                            nullptr, nullptr);
+    guint id =
+        g_bus_own_name_on_connection(other, "org.example.VantrelTest", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                     nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(iterateUntil([&] { return owner.has_value(); }));
     EXPECT_EQ(*owner, g_dbus_connection_get_unique_name(other));
     g_bus_unown_name(id);

@@ -5,6 +5,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include "tests/desktop_bus/iterate_until.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,13 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool iterateUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using DesktopBusTest::iterateUntil;
 
 constexpr const char* kControllerXml = R"(<node>
   <interface name="org.fcitx.Fcitx.Controller1">
