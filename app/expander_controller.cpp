@@ -280,6 +280,9 @@ void ExpanderController::start() {
     tap_->onOwnKeyDown = [weak] {
         if (auto self = weak.lock()) self->tapLog_.addOurKey();
     };
+    tap_->onOwnKeyDropped = [weak] {
+        if (auto self = weak.lock()) self->tapLog_.addOurKeyDropped();
+    };
     tap_->onOwnPasteTaken = [weak] {
         if (auto self = weak.lock()) self->tapLog_.addOurPaste();
     };

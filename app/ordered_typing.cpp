@@ -61,6 +61,11 @@ OrderedTyping::replay(const std::vector<TapLog::Entry>& entries, bool pasteAtSho
             else
                 ++awaited;
             break;
+        case Source::ourKeyDropped:
+            // Typed nothing; a dropped paste shortcut pastes nothing either.
+            if (e.number < firstOurs_ || r.keys >= keys_.size()) break;
+            if (!keys_[r.keys++].effect) ++r.pastes;
+            break;
         case Source::ourPaste:
             // Earlier ones are a clipboard manager fetching our text, not the paste.
             if (awaited > 0) {

@@ -20,6 +20,10 @@ std::uint64_t TapLog::addOurKey() {
     return add({0, Source::ourKey, Core::InputEvent::reset()});
 }
 
+std::uint64_t TapLog::addOurKeyDropped() {
+    return add({0, Source::ourKeyDropped, Core::InputEvent::reset()});
+}
+
 std::uint64_t TapLog::addOurPaste() {
     return add({0, Source::ourPaste, Core::InputEvent::reset()});
 }

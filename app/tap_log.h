@@ -15,7 +15,7 @@ class TapLog {
 public:
     static constexpr std::size_t capacity = 4096;
 
-    enum class Source { user, ourKey, ourPaste };
+    enum class Source { user, ourKey, ourKeyDropped, ourPaste };
     struct Entry {
         std::uint64_t number;
         Source source;
@@ -25,6 +25,7 @@ public:
     // The entry's number, counting from 1.
     std::uint64_t addUser(const Core::InputEvent& event);
     std::uint64_t addOurKey();
+    std::uint64_t addOurKeyDropped();
     std::uint64_t addOurPaste();
     // The number the next entry will get.
     std::uint64_t next() const { return first_ + entries_.size(); }

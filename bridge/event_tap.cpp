@@ -39,6 +39,10 @@ void EventTap::handle(const Platform::Event& event) {
         if (onOwnPasteTaken) onOwnPasteTaken();
         return;
     }
+    if (event.type() == EventType::ownKeyDropped) {
+        if (onOwnKeyDropped) onOwnKeyDropped();
+        return;
+    }
     if (SyntheticEvents::isSynthetic(event)) {
         if (event.type() == EventType::keyDown && onOwnKeyDown) onOwnKeyDown();
         return;

@@ -13,9 +13,11 @@ namespace Bridge {
 // alters what applications receive. Main loop thread only.
 class EventTap {
 public:
-    // Key down, flags changed, left, right and other mouse down, our pasteboard's data taken.
+    // Key down, flags changed, left, right and other mouse down, our pasteboard's data taken,
+    // our key presses the system dropped.
     static constexpr Platform::EventMask eventMask =
-        0x200140A | Platform::eventMaskBit(Platform::EventType::pasteboardDataSent);
+        0x200140A | Platform::eventMaskBit(Platform::EventType::pasteboardDataSent) |
+        Platform::eventMaskBit(Platform::EventType::ownKeyDropped);
 
     // `translator` must outlive the tap.
     EventTap(Platform::EventTaps& taps, const KeyTranslator& translator)
@@ -35,6 +37,9 @@ public:
     // An application took the data we put on the pasteboard, in the same order: where a
     // paste lands among the user's keys when the application pastes asynchronously.
     std::function<void()> onOwnPasteTaken;
+    // A key press of ours that the system dropped (its key was down already), in the same
+    // order: it counts as come back, having typed nothing.
+    std::function<void()> onOwnKeyDropped;
 
 private:
     void handle(const Platform::Event& event);

@@ -24,6 +24,9 @@ enum class EventType : std::uint32_t {
     // on the pasteboard, in order among the input events. Where pasting is asynchronous, this
     // is where the pasted text lands among the keys the user typed meanwhile.
     pasteboardDataSent = 40,
+    // X11 (and the simulation) only: one of this process's key presses that the system took
+    // without delivering it (the key was down already), in order among the input events.
+    ownKeyDropped = 41,
     // On Linux: the RECORD connection was lost and the tap must be re-created.
     tapDisabledByTimeout = 0xFFFFFFFE,
     tapDisabledByUserInput = 0xFFFFFFFF,

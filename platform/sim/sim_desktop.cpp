@@ -213,12 +213,25 @@ void SimDesktop::deliverFromOtherProgram(const Event& event) {
 }
 
 bool SimDesktop::post(const Event& event) {
+    bool dropped = false;
     {
         std::lock_guard lock(mutex_);
         if (!accessibilityTrusted_) return false;
         posted_.push_back(event);
+        if (event.type() == EventType::keyDown && keyDownsToDrop_ > 0 &&
+            (!keyToDrop_ || event.keyCode() == *keyToDrop_)) {
+            --keyDownsToDrop_;
+            dropped = true;
+        }
     }
-    enterStream(event);
+    if (!dropped) {
+        enterStream(event);
+    } else {
+        Event notice(EventType::ownKeyDropped);
+        notice.setIntegerField(EventField::eventSourceUserData,
+                               event.integerField(EventField::eventSourceUserData));
+        enterStream(notice);
+    }
     return true;
 }
 
@@ -235,6 +248,12 @@ void SimDesktop::clearPostedEvents() {
 void SimDesktop::setPasteLatency(std::chrono::milliseconds latency) {
     std::lock_guard lock(mutex_);
     pasteLatency_ = latency;
+}
+
+void SimDesktop::dropPostedKeyDowns(int count, std::optional<std::uint16_t> keyCode) {
+    std::lock_guard lock(mutex_);
+    keyDownsToDrop_ = count;
+    keyToDrop_ = keyCode;
 }
 
 void SimDesktop::enterStream(const Event& event) {

@@ -78,6 +78,9 @@ public:
     // How long an application takes to fetch a paste after its shortcut: keys that come
     // meanwhile land before the pasted text, as with X11 toolkits. 0 (the default): at once.
     void setPasteLatency(std::chrono::milliseconds latency);
+    // The next `count` key presses we post (of `keyCode` only, when given) meet a key the
+    // user holds: the system drops them and tells the taps, as X does.
+    void dropPostedKeyDowns(int count, std::optional<std::uint16_t> keyCode = std::nullopt);
     // The system switches every enabled tap off for being slow.
     void timeOutTaps();
     // Every tap's connection dies: it reports being disabled and never comes back.
@@ -186,6 +189,8 @@ private:
     int selectionRefreshes_ = 0;
     bool secureInput_ = false;
     std::chrono::milliseconds pasteLatency_{0};
+    int keyDownsToDrop_ = 0;
+    std::optional<std::uint16_t> keyToDrop_;
     bool accessibilityTrusted_ = true;
     std::optional<AccessibilitySupport> accessibilitySupport_;
     bool inputMonitoringGranted_ = true;

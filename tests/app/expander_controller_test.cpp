@@ -245,6 +245,33 @@ TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
     }
 }
 
+TEST_F(RunModeOnSimDesktop, KeyPressesTheSystemDropsAreMadeGood) {
+    // A key of ours that meets a key the user holds is dropped: whatever it should have done
+    // (a Backspace, a letter, the paste shortcut) is done again.
+    struct Case {
+        const char* typed;
+        int drops;
+        std::optional<std::uint16_t> onlyKey;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"x;sig12", 1, {}, "xRegards12"},
+        {"x;sig12", 3, {}, "xRegards12"},
+        {"x;sig12", 20, {}, "xRegards12"},
+        {"x;addr1", 3, {}, "x1 Main St, 台北 😀1"},
+        {"x;addr1", 1, Platform::KeyCode::v, "x1 Main St, 台北 😀1"}, // typed instead
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        run.sim.desktop.dropPostedKeyDowns(c.drops, c.onlyKey);
+        run.type(c.typed);
+        EXPECT_EQ(run.fieldText(), c.expected) << c.typed << ", " << c.drops << " dropped";
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << c.typed;
+    }
+}
+
 TEST_F(RunModeOnSimDesktop, ALongReplacementTypedWhileTheUserTypesOnEndsInOrder) {
     const std::string longText = "a longer keys-mode line of forty chars.";
     SimRunMode run("settings:\n  keys_max_length: 64\nsnippets:\n  - trigger: \";kl\"\n"

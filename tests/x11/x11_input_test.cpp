@@ -124,6 +124,26 @@ TEST_F(X11Input, OurEventsCarryTheTagAndUsersInBetweenDoNot) {
         EXPECT_EQ(tagOf(e), tag);
 }
 
+TEST_F(X11Input, APressOfOursTheServerDropsIsToldAndLaterOnesAreStillOurs) {
+    // The user holds "a" beyond our wait; our press of it makes no event.
+    User user;
+    user.key(xA, true);
+    runFor(loop, 50ms);
+    post(Event::keyboard(Platform::KeyCode::a, true));
+    post(Event::keyboard(Platform::KeyCode::a, false));
+    user.key(xA, false);
+    press(Platform::KeyCode::e, EventFlag::none);
+
+    auto dropped = collect(EventType::ownKeyDropped, 1);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(tagOf(dropped[0]), tag);
+    auto downs = collect(EventType::keyDown, 2);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(tagOf(downs[0]), 0); // the user's "a"
+    EXPECT_EQ(downs[1].keyCode(), Platform::KeyCode::e);
+    EXPECT_EQ(tagOf(downs[1]), tag);
+}
+
 TEST_F(X11Input, BackspaceIsPlainWhileTheUserHoldsModifiersWhichStayHeld) {
     User user;
     user.key(xShiftL, true);
