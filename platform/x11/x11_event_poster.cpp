@@ -183,8 +183,7 @@ bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
             }
             stroke = X11KeyboardLayout::KeyStroke{key, 0};
         }
-        if (!waitForRelease(stroke->keyCode)) {
-            // Held on: the same character through a key nobody holds.
+        if (isDown(stroke->keyCode)) {
             if (const std::uint8_t spare = borrow(keysym, *layout); spare != 0)
                 stroke = X11KeyboardLayout::KeyStroke{spare, 0};
         }

@@ -30,8 +30,9 @@ public:
     static constexpr std::chrono::milliseconds remapHold{1000};
     static constexpr std::chrono::milliseconds remapSettle{10};
     // A key the user still holds is never pressed by us (X would drop our press as a
-    // repeat of theirs): we wait this long at most for its release, then type the
-    // character through a borrowed key.
+    // repeat of theirs). A character is typed at once through a borrowed key: waiting for
+    // the release lets the user's next key land first, again and again with long holds.
+    // A plain key (Backspace, a shortcut) waits this long at most for its release.
     static constexpr std::chrono::milliseconds heldKeyWait{300};
 
     // Null when the display cannot be opened or lacks XTEST.

@@ -168,15 +168,15 @@ TEST_F(X11Input, BackspaceIsPlainWhileTheUserHoldsModifiersWhichStayHeld) {
 
 TEST_F(X11Input, AKeyTheUserStillHoldsIsNeverPressedByUs) {
     // The user's finger is still on "g" (a trigger's last key) when we type "g" and "G":
-    // pressed again, X would drop our press as a repeat of theirs.
+    // pressed again, X would drop our press as a repeat of theirs; a borrowed key types them.
     constexpr std::uint8_t xG = 42;
     struct Case {
         const char* name;
         std::chrono::milliseconds hold;
     };
     const Case cases[] = {
-        {"released during the wait", 90ms},
-        {"held beyond the wait: a borrowed key types it", 450ms},
+        {"released soon after", 90ms},
+        {"held long", 450ms},
     };
     int round = 0;
     for (const Case& c : cases) {
