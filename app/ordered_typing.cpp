@@ -27,16 +27,21 @@ bool OrderedTyping::begin() {
 }
 
 std::optional<FieldTail> OrderedTyping::landed() {
-    const auto deadline = clock_.now() + echoWait;
+    const auto keysDeadline = clock_.now() + echoWait;
+    std::optional<std::chrono::microseconds> fetchDeadline;
     for (;;) {
         std::vector<TapLog::Entry> entries;
         if (!read(entries)) return std::nullopt;
         std::optional<Replayed> replayed = replay(entries, pasteAtShortcut_);
         if (!replayed) return std::nullopt;
-        const bool keysBack = replayed->keys >= keys_.size();
-        if (keysBack && replayed->pastes >= pastes_.size()) return std::move(replayed->tail);
-        if (clock_.now() >= deadline) {
-            if (!keysBack) return std::nullopt;
+        const auto now = clock_.now();
+        if (replayed->keys < keys_.size()) {
+            if (now >= keysDeadline) return std::nullopt;
+        } else if (replayed->pastes >= pastes_.size()) {
+            return std::move(replayed->tail);
+        } else if (!fetchDeadline) {
+            fetchDeadline = now + fetchWait;
+        } else if (now >= *fetchDeadline) {
             pasteAtShortcut_ = true;
             return std::move(replay(entries, true)->tail);
         }

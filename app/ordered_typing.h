@@ -22,8 +22,12 @@ namespace App {
 // Work queue only; it waits for the main loop, which owns the log.
 class OrderedTyping {
 public:
-    // How long one of our keys may take to come back through the tap.
-    static constexpr std::chrono::milliseconds echoWait{200};
+    // How long our keys may take to come back through the tap. They come in a few
+    // milliseconds; giving up leaves what was erased of the user's unwritten.
+    static constexpr std::chrono::milliseconds echoWait{1000};
+    // How long after its shortcut an application may take to fetch a paste before it is
+    // taken to have pasted at the shortcut (some never tell).
+    static constexpr std::chrono::milliseconds fetchWait{200};
     // Each round stops at the first key of the user's that comes meanwhile.
     static constexpr int maxRounds = 64;
 
