@@ -29,6 +29,8 @@ public:
     std::uint64_t addOurPaste();
     // The number the next entry will get.
     std::uint64_t next() const { return first_ + entries_.size(); }
+    // True while every entry from `number` on is still kept.
+    bool holdsFrom(std::uint64_t number) const { return number >= first_; }
     // The entries numbered `from` and above that are still kept.
     std::vector<Entry> from(std::uint64_t number) const;
 

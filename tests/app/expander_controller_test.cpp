@@ -1,12 +1,15 @@
 #include "tests/app/sim_run_mode.h"
 
+#include "app/tap_log.h"
 #include "core/config/default_config.h"
 #include "core/text/language.h"
 #include "platform/key_codes.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace VantrelTest {
 namespace {
@@ -270,6 +273,24 @@ TEST_F(RunModeOnSimDesktop, KeyPressesTheSystemDropsAreMadeGood) {
         EXPECT_EQ(run.fieldText(), c.expected) << c.typed << ", " << c.drops << " dropped";
         EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << c.typed;
     }
+}
+
+TEST_F(RunModeOnSimDesktop, ATriggerFromBeforeWhatTheTapLogKeepsIsLeftAsTyped) {
+    // The work queue is far behind the tap: what landed after the trigger is unknown, and
+    // erasing by guess could eat what the user typed before it.
+    SimRunMode run(kConfig);
+    run.launch();
+    std::atomic<bool> go{false};
+    run.controller->workQueue().async([&go] {
+        while (!go)
+            std::this_thread::sleep_for(100us);
+    });
+    const std::string typed = "x;sig" + std::string(App::TapLog::capacity + 10, 'a');
+    run.sim.user.type(typed);
+    run.sim.loop.runUntilIdle();
+    go = true;
+    run.settle();
+    EXPECT_EQ(run.fieldText(), typed);
 }
 
 TEST_F(RunModeOnSimDesktop, ALongReplacementTypedWhileTheUserTypesOnEndsInOrder) {
