@@ -150,7 +150,11 @@ bool X11EventPoster::post(const Event& event) {
         waitForRelease(key);                // the user's: a press now would be lost
         auto adjustment = adjust(X11EventTranslation::modifiersOf(event.flags()), *layout, tag);
         fake(key, true, tag);
+        const bool modified = !adjustment.released.empty() || !adjustment.pressed.empty();
         held_.emplace(key, std::move(adjustment));
+        // Sent with the key-up: a key of the user's taken while our Ctrl is down would be
+        // a shortcut (Ctrl+A and the next key replace the whole text).
+        if (modified) return !lost_;
     } else {
         fake(key, false, tag);
         auto it = held_.find(key);

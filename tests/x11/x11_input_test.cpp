@@ -144,6 +144,18 @@ TEST_F(X11Input, APressOfOursTheServerDropsIsToldAndLaterOnesAreStillOurs) {
     EXPECT_EQ(tagOf(downs[1]), tag);
 }
 
+TEST_F(X11Input, AUserKeyNeverLandsInsideOurShortcut) {
+    User user;
+    post(Event::keyboard(Platform::KeyCode::v, true, EventFlag::command));
+    user.tap(xA);
+    post(Event::keyboard(Platform::KeyCode::v, false, EventFlag::command));
+    auto downs = collect(EventType::keyDown, 2);
+    ASSERT_EQ(downs.size(), 2u);
+    for (const auto& e : downs)
+        EXPECT_EQ(e.flags(), tagOf(e) == tag ? EventFlag::command : EventFlag::none)
+            << "key " << e.keyCode();
+}
+
 TEST_F(X11Input, BackspaceIsPlainWhileTheUserHoldsModifiersWhichStayHeld) {
     User user;
     user.key(xShiftL, true);
