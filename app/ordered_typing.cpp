@@ -14,16 +14,7 @@ OrderedTyping::OrderedTyping(Platform::MainLoop& loop, Platform::EventPoster& po
 
 bool OrderedTyping::begin() {
     std::vector<TapLog::Entry> entries;
-    bool known = false;
-    if (!loop_.callSync([&] {
-            firstOurs_ = log_.next();
-            readUpTo_ = firstOurs_;
-            // Far behind the tap, what landed after the trigger is no longer known.
-            known = log_.holdsFrom(triggerEnd_ + 1);
-            entries = log_.from(triggerEnd_ + 1);
-        }) ||
-        !known)
-        return false;
+    if (!loop_.callSync([&] { firstOurs_ = log_.next(); }) || !read(entries)) return false;
     for (const TapLog::Entry& e : entries)
         if (e.source == TapLog::Source::user && e.event.kind() != Core::InputEvent::Kind::character)
             return false;
@@ -115,6 +106,7 @@ void OrderedTyping::start(const Wanted& wanted) {
 bool OrderedTyping::read(std::vector<TapLog::Entry>& entries) {
     bool known = false;
     return loop_.callSync([&] {
+        // Far behind the tap, what landed after the trigger is no longer known.
         known = log_.holdsFrom(triggerEnd_ + 1);
         entries = log_.from(triggerEnd_ + 1);
         readUpTo_ = log_.next();

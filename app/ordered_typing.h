@@ -70,7 +70,8 @@ private:
     // move the caret came. `pasteAtShortcut`: for applications that never tell when they
     // took a paste, it is taken to land where its shortcut did.
     std::optional<Replayed> replay(const std::vector<TapLog::Entry>& entries, bool pasteAtShortcut);
-    // Reads the log past the trigger, noting how far it went.
+    // Reads the log past the trigger, noting how far it went; false when the log no longer
+    // holds all of it.
     bool read(std::vector<TapLog::Entry>& entries);
     bool userTypedSinceRead();
     // Posts `fix`, or its start when a key of the user's comes meanwhile.
