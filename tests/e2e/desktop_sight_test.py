@@ -228,7 +228,8 @@ def test_window_switch_inside_an_application_drops_a_half_typed_trigger(s):
 
 def test_qt_password_field_with_the_accessibility_switch_on(s):
     # Started with the switch off, vantrel says what that costs; it never turns it on.
-    assert "accessibility switch is off" in s.log(), s.log()
+    # Said once the accessibility bus has answered, which may come after the start line.
+    assert wait_for(lambda: "accessibility switch is off" in s.log(), 5), s.log()
     a11y_switch(True)
     try:
         qt = s.app(QT_FIELDS)
