@@ -126,6 +126,7 @@ void X11Pasteboard::handle(XEvent& event) {
             event.xselectionclear.time >= ownedSince_) {
             owned_ = false;
             served_.clear();
+            earlier_.reset();
             // Nobody restores over a newer copy: what the last save read can go.
             saved_.clear();
             {
@@ -329,7 +330,9 @@ std::optional<Bytes> X11Pasteboard::data(std::size_t item, std::string_view type
 
 std::int64_t X11Pasteboard::clearContents() {
     pump();
+    std::vector<Target> before = std::move(served_);
     served_.clear();
+    earlier_.reset();
     typesCache_.reset();
     ++changeCount_;
     if (lost_) return changeCount_;
@@ -338,6 +341,7 @@ std::int64_t X11Pasteboard::clearContents() {
         owned_ = false;
         return changeCount_;
     }
+    if (owned_ && !before.empty()) earlier_ = Earlier{ownedSince_, *time, std::move(before)};
     XSetSelectionOwner(display_, atom("CLIPBOARD"), window_, *time);
     owned_ = XGetSelectionOwner(display_, atom("CLIPBOARD")) == window_;
     ownedSince_ = *time;
@@ -430,10 +434,26 @@ std::optional<std::uint64_t> X11Pasteboard::dataRequestCount() {
 }
 
 const X11Pasteboard::Target* X11Pasteboard::served(unsigned long value) const {
-    for (const auto& target : served_)
+    return find(served_, value);
+}
+
+const X11Pasteboard::Target* X11Pasteboard::find(const std::vector<Target>& contents,
+                                                 unsigned long value) {
+    for (const auto& target : contents)
         if (target.atom == value) return &target;
     return nullptr;
 }
+
+namespace {
+
+// Server times are 32-bit milliseconds that wrap.
+bool within(unsigned long time, unsigned long since, unsigned long until) {
+    const auto t = static_cast<std::uint32_t>(time);
+    return static_cast<std::int32_t>(t - static_cast<std::uint32_t>(since)) >= 0 &&
+           static_cast<std::int32_t>(t - static_cast<std::uint32_t>(until)) < 0;
+}
+
+} // namespace
 
 void X11Pasteboard::serve(const XEvent& event) {
     const auto& request = event.xselectionrequest;
@@ -446,10 +466,15 @@ void X11Pasteboard::serve(const XEvent& event) {
     reply.time = request.time;
     reply.property = None;
     const Atom property = request.property == None ? request.target : request.property;
-    // The request's time is not checked against our ownership: toolkits send the last
-    // time they saw (Tk does), which may be older, and the server only routes requests for
-    // what we own now.
+    // A request stamped inside our ownership before this one gets what we served then: an
+    // application busy past our restore still pastes what its shortcut meant. Older times
+    // get what we own now: toolkits send the last time they saw (Tk does), and the server
+    // only routes requests for what we own now.
     const bool ours = owned_ && request.selection == atom("CLIPBOARD") && request.owner == window_;
+    const bool earlier = earlier_ && request.time != CurrentTime &&
+                         within(request.time, earlier_->since, earlier_->until);
+    const std::vector<Target>& contents = earlier ? earlier_->targets : served_;
+    const unsigned long since = earlier ? earlier_->since : ownedSince_;
     if (ours) {
         bool done = false;
         if (request.target == atom("MULTIPLE")) {
@@ -465,7 +490,7 @@ void X11Pasteboard::serve(const XEvent& event) {
                 auto* pairs = reinterpret_cast<long*>(data);
                 for (unsigned long i = 0; i + 1 < count; i += 2)
                     if (!serveOne(request.requestor, static_cast<Atom>(pairs[i]),
-                                  static_cast<Atom>(pairs[i + 1])))
+                                  static_cast<Atom>(pairs[i + 1]), contents, since))
                         pairs[i] = None;
                 XChangeProperty(display_, request.requestor, property, type, 32, PropModeReplace,
                                 data, static_cast<int>(count));
@@ -473,7 +498,7 @@ void X11Pasteboard::serve(const XEvent& event) {
             }
             if (data) XFree(data);
         } else {
-            done = serveOne(request.requestor, request.target, property);
+            done = serveOne(request.requestor, request.target, property, contents, since);
         }
         if (done) reply.property = property;
     }
@@ -481,13 +506,13 @@ void X11Pasteboard::serve(const XEvent& event) {
     XFlush(display_);
 }
 
-bool X11Pasteboard::serveOne(unsigned long requestor, unsigned long target,
-                             unsigned long property) {
+bool X11Pasteboard::serveOne(unsigned long requestor, unsigned long target, unsigned long property,
+                             const std::vector<Target>& contents, unsigned long since) {
     if (target == atom("TARGETS")) {
         std::vector<long> list = {static_cast<long>(atom("TARGETS")),
                                   static_cast<long>(atom("TIMESTAMP")),
                                   static_cast<long>(atom("MULTIPLE"))};
-        for (const auto& t : served_)
+        for (const auto& t : contents)
             list.push_back(static_cast<long>(t.atom));
         XChangeProperty(display_, requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(list.data()),
@@ -495,12 +520,12 @@ bool X11Pasteboard::serveOne(unsigned long requestor, unsigned long target,
         return true;
     }
     if (target == atom("TIMESTAMP")) {
-        long time = static_cast<long>(ownedSince_);
+        long time = static_cast<long>(since);
         XChangeProperty(display_, requestor, property, XA_INTEGER, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&time), 1);
         return true;
     }
-    const Target* found = served(target);
+    const Target* found = find(contents, target);
     if (!found) return false;
     ++requests_;
     if (found->data->size() > chunk_) {

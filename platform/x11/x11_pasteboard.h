@@ -70,6 +70,12 @@ private:
         int format = 8;
         Bytes data;
     };
+    // What was served before our latest ownership, from `since` to `until` (server times).
+    struct Earlier {
+        unsigned long since;
+        unsigned long until;
+        std::vector<Target> targets;
+    };
     struct Outgoing {
         unsigned long requestor;
         unsigned long property;
@@ -89,12 +95,14 @@ private:
     std::optional<Fetched> readProperty(bool remove);
     std::optional<unsigned long> serverTime();
     void serve(const XEvent& request);
-    bool serveOne(unsigned long requestor, unsigned long target, unsigned long property);
+    bool serveOne(unsigned long requestor, unsigned long target, unsigned long property,
+                  const std::vector<Target>& contents, unsigned long since);
     void putProperty(unsigned long window, unsigned long property, const Target& target,
                      std::size_t offset, std::size_t length);
     void continueTransfer(unsigned long window, unsigned long property);
     void expireTransfers();
     const Target* served(unsigned long atom) const;
+    static const Target* find(const std::vector<Target>& contents, unsigned long atom);
 
     GLibMainLoop& loop_;
     Display* display_;
@@ -108,6 +116,9 @@ private:
     bool owned_ = false;
     unsigned long ownedSince_ = 0;
     std::vector<Target> served_;
+    // A busy application may ask for a paste after we put the user's contents back; it
+    // stamps the request with its shortcut's time, which says what it meant to paste.
+    std::optional<Earlier> earlier_;
     std::uint64_t requests_ = 0;
 
     // What the last save read, so that writing the same bytes back restores type and format.

@@ -14,6 +14,9 @@
 #include <random>
 #include <signal.h>
 
+// After gtest: Xlib's macros (None) clash with its names.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace X11Test;
@@ -57,6 +60,43 @@ protected:
         if (!fileExists(out)) return std::nullopt;
         auto text = readFile(out);
         return Bytes(text.begin(), text.end());
+    }
+
+    // Asks for `target` stamped with `time`, as an application asks for a paste: the
+    // property's items (format 32 as longs), or nothing when refused.
+    std::optional<std::vector<unsigned long>> askStamped(const std::string& target,
+                                                         unsigned long time) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return std::nullopt;
+        const Window window =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        const Atom property = XInternAtom(display, "VANTREL_STAMPED", False);
+        XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False),
+                          XInternAtom(display, target.c_str(), False), property, window, time);
+        XFlush(display);
+        XEvent event{};
+        const bool answered = runUntil(loop, [&] {
+            while (XPending(display) > 0) {
+                XNextEvent(display, &event);
+                if (event.type == SelectionNotify) return true;
+            }
+            return false;
+        });
+        std::optional<std::vector<unsigned long>> out;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (answered && event.xselection.property != None &&
+            XGetWindowProperty(display, window, property, 0, 1 << 16, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success) {
+            out.emplace();
+            for (unsigned long i = 0; i < count; ++i)
+                out->push_back(format == 32 ? reinterpret_cast<unsigned long*>(data)[i] : data[i]);
+        }
+        if (data) XFree(data);
+        XCloseDisplay(display);
+        return out;
     }
 
     std::unique_ptr<Child> xclipOwner(const std::string& target, const Bytes& bytes) {
@@ -184,6 +224,47 @@ TEST_F(X11PasteboardTest, ServesWrittenTextUnderTheNamesClientsAskFor) {
         else
             EXPECT_EQ(out, std::nullopt) << c.target;
     }
+}
+
+TEST_F(X11PasteboardTest, ARequestStampedBeforeTheRestoreGetsWhatWasOwnedThen) {
+    const auto write = [&](std::string_view text) {
+        pasteboard->clearContents();
+        Platform::PasteboardItem item{
+            {{std::string(Platform::Pasteboard::plainTextType), bytesOf(text)}}};
+        ASSERT_TRUE(pasteboard->writeItems({item}));
+    };
+    const auto since = [&]() -> unsigned long {
+        const auto stamp = askStamped("TIMESTAMP", CurrentTime);
+        return stamp && stamp->size() == 1 ? stamp->front() : 0;
+    };
+    const auto text = [&](unsigned long time) -> std::string {
+        const auto bytes = askStamped("UTF8_STRING", time);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : "(refused)";
+    };
+    write("user's");
+    write("pasted");
+    const unsigned long pasted = since();
+    runFor(loop, 20ms);
+    write("user's");
+    const unsigned long restored = since();
+    ASSERT_NE(pasted, 0u);
+    ASSERT_GT(restored, pasted);
+
+    const struct {
+        const char* what;
+        unsigned long time;
+        std::string expected;
+    } cases[] = {
+        {"the shortcut's time", pasted + (restored - pasted) / 2, "pasted"},
+        {"the moment it was written", pasted, "pasted"},
+        {"the restore's time", restored, "user's"},
+        {"no time", CurrentTime, "user's"},
+        {"a stale time from before both", pasted - 1000, "user's"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(c.time), c.expected) << c.what;
+    const auto stamp = askStamped("TIMESTAMP", pasted);
+    EXPECT_EQ(stamp, std::vector<unsigned long>{pasted});
 }
 
 TEST_F(X11PasteboardTest, CountsDataRequestsButNotTypeQueries) {
