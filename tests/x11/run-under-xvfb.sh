@@ -42,6 +42,7 @@ cat >"$work/rc.xml" <<'XML'
 XML
 openbox --sm-disable --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
 pids+=($!)
+openbox_pid=$!
 for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
     sleep 0.1
@@ -55,4 +56,9 @@ gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.a11y.Bus.GetAddress
 exec "$@"'
 status=0
 dbus-run-session -- bash -c "$inner" run-under-xvfb "$@" || status=$?
+# A failure that comes from the test desktop itself shows here.
+if [ "$status" -ne 0 ]; then
+    kill -0 "$openbox_pid" 2>/dev/null || echo "run-under-xvfb: openbox had exited" >&2
+    [ -s "$work/openbox.log" ] && { echo "run-under-xvfb: openbox said:" >&2; cat "$work/openbox.log" >&2; }
+fi
 exit "$status"
