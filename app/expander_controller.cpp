@@ -218,7 +218,7 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
             return canInjectSince(origin) && (typing.settle(cleared) || !typing.caretMoved());
         });
     if (result == Bridge::PasteResult::pasted) {
-        typing.notePaste(text);
+        typing.notePaste(text, clipboard_.fetchOutstanding());
         typing.settle(replaced);
         return;
     }

@@ -35,7 +35,7 @@ std::optional<FieldTail> OrderedTyping::landed() {
         } else if (replayed->pastes >= pastes_.size()) {
             return std::move(replayed->tail);
         } else if (!fetchDeadline) {
-            fetchDeadline = now + fetchWait;
+            fetchDeadline = now + (pasteUnfetched_ ? busyFetchWait : fetchWait);
         } else if (now >= *fetchDeadline) {
             pasteAtShortcut_ = true;
             return std::move(replay(entries, true)->tail);
@@ -139,7 +139,8 @@ void OrderedTyping::post(const FieldTail::Fix& fix) {
     }
 }
 
-void OrderedTyping::notePaste(std::string text) {
+void OrderedTyping::notePaste(std::string text, bool unfetched) {
+    pasteUnfetched_ = unfetched;
     keys_.push_back({std::nullopt});
     pastes_.push_back(std::move(text));
 }

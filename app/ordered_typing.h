@@ -28,6 +28,9 @@ public:
     // How long after its shortcut an application may take to fetch a paste before it is
     // taken to have pasted at the shortcut (some never tell).
     static constexpr std::chrono::milliseconds fetchWait{200};
+    // The same when the application had yet to fetch when the clipboard went back, which it
+    // can only have fetched from us: it is busy, and its fetch says where the text went.
+    static constexpr std::chrono::milliseconds busyFetchWait{2000};
     // Each round stops at the first key of the user's that comes meanwhile.
     static constexpr int maxRounds = 64;
 
@@ -49,8 +52,9 @@ public:
     // A key that may move the caret came after the trigger (settle() stopped for it).
     bool caretMoved() const { return caretMoved_; }
     // After our paste shortcut went out. The application may take the text later, after
-    // keys the user typed meanwhile; the tap says when.
-    void notePaste(std::string text);
+    // keys the user typed meanwhile; the tap says when. `unfetched`: it had not taken it
+    // yet when the clipboard went back.
+    void notePaste(std::string text, bool unfetched = false);
 
 private:
     // One of our key presses; the paste shortcut changes nothing by itself.
@@ -88,6 +92,7 @@ private:
     std::vector<Posted> keys_;
     std::vector<std::string> pastes_; // in the order of their shortcuts in keys_
     bool pasteAtShortcut_ = false;
+    bool pasteUnfetched_ = false;
     bool caretMoved_ = false;
 };
 

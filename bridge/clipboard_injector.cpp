@@ -67,6 +67,7 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
                                       std::int64_t restoreDelayMs,
                                       const std::function<bool()>& canPaste) {
     assert(!mainLoop_.isMainThread() && "the injector waits for the main thread");
+    fetchOutstanding_ = false;
 
     auto& items = saved.contents.items;
     std::erase_if(items, [](const auto& item) { return item.representations.empty(); });
@@ -110,6 +111,7 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
     }
     // Without our text on the pasteboard the shortcut would paste something else.
     const bool pasted = allowed && written;
+    bool fetched = true;
     if (pasted) {
         std::optional<std::uint64_t> requestsBefore;
         // With the loop gone nobody serves our text nor puts the user's back: no paste.
@@ -117,7 +119,7 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
             return PasteResult::loopStopped;
         SyntheticEvents::postPaste(poster_, clock_, pasteKeyCode);
         clock_.sleepFor(delay(restoreDelayMs));
-        if (requestsBefore) waitForFetch(*requestsBefore, ourChangeCount);
+        if (requestsBefore) fetched = waitForFetch(*requestsBefore, ourChangeCount);
     }
 
     bool takenOver = false;
@@ -138,6 +140,7 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
                 if (pasteboard_.changeCount() == now.changeCount) restore(*kept);
             });
     }
+    fetchOutstanding_ = pasted && !fetched && restored && !takenOver;
     if (pasted) return PasteResult::pasted;
     if (!written) return PasteResult::notWritten;
     if (!restored) return PasteResult::loopStopped;
@@ -157,7 +160,7 @@ void ClipboardInjector::restore(const std::vector<Platform::PasteboardItem>& ite
     if (!items.empty()) pasteboard_.writeItems(items);
 }
 
-void ClipboardInjector::waitForFetch(std::uint64_t requestsBefore, std::int64_t ourChangeCount) {
+bool ClipboardInjector::waitForFetch(std::uint64_t requestsBefore, std::int64_t ourChangeCount) {
     const auto deadline =
         clock_.now() + std::chrono::duration_cast<std::chrono::microseconds>(fetchGrace);
     while (true) {
@@ -167,7 +170,8 @@ void ClipboardInjector::waitForFetch(std::uint64_t requestsBefore, std::int64_t 
             // Somebody else's copy ends the wait too: the restore will not happen anyway.
             fetched = !now || *now > requestsBefore || pasteboard_.changeCount() != ourChangeCount;
         });
-        if (!asked || fetched || clock_.now() >= deadline) return;
+        if (!asked || fetched) return true;
+        if (clock_.now() >= deadline) return false;
         clock_.sleepFor(fetchPoll);
     }
 }

@@ -63,6 +63,11 @@ public:
                        std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
                        const std::function<bool()>& canPaste);
 
+    // After inject() pasted: the application had not fetched our text when the user's
+    // contents went back, and nobody else took the clipboard, so a busy application can
+    // still fetch it from us later (the pasteboard serves what the shortcut's time meant).
+    bool fetchOutstanding() const { return fetchOutstanding_; }
+
     // On the main thread once the main loop has stopped (quitting): an expansion caught
     // between writing our text and its restore can no longer finish, so the user's
     // contents are put back here, under the same rule as its own restore.
@@ -74,8 +79,10 @@ private:
         std::int64_t ourChangeCount;
     };
     void restore(const std::vector<Platform::PasteboardItem>& items);
-    void waitForFetch(std::uint64_t requestsBefore, std::int64_t ourChangeCount);
+    // True when the fetch came (or can no longer come to us).
+    bool waitForFetch(std::uint64_t requestsBefore, std::int64_t ourChangeCount);
 
+    bool fetchOutstanding_ = false;
     Platform::Pasteboard& pasteboard_;
     Platform::MainLoop& mainLoop_;
     Platform::EventPoster& poster_;

@@ -277,15 +277,19 @@ void SimDesktop::enterStream(const Event& event) {
     if (pasteLatency.count() == 0)
         paste(*pasteInto);
     else
-        clock_.at(clock_.now() + pasteLatency, [this, element = *pasteInto] { paste(element); });
+        clock_.at(clock_.now() + pasteLatency,
+                  [this, element = *pasteInto, meant = pasteboard_.plainText()] {
+                      paste(element, meant);
+                  });
 }
 
-void SimDesktop::paste(SimElementId element) {
+void SimDesktop::paste(SimElementId element, std::optional<std::string> meant) {
     {
         std::lock_guard lock(mutex_);
         auto it = elements_.find(element);
         if (it == elements_.end()) return;
         auto pasted = pasteboard_.fetchPlainText();
+        if (meant) pasted = std::move(meant);
         if (!pasted) return;
         it->second.spec.text += *pasted;
     }

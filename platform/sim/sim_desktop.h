@@ -163,7 +163,9 @@ private:
     void enterStream(const Event& event);
     // The element a paste shortcut asks to paste into. Mutex held.
     std::optional<SimElementId> applyToFocusedElement(const Event& event);
-    void paste(SimElementId element);
+    // `meant`: what the clipboard held at the shortcut, for a paste fetched later (X serves
+    // a request by the time it carries).
+    void paste(SimElementId element, std::optional<std::string> meant = std::nullopt);
     bool isPasteKey(std::uint16_t keyCode) const; // mutex held
     std::optional<SimElementId> focusedElementLocked() const;
     void notifyFocusObservers(std::int32_t pid); // mutex held

@@ -221,6 +221,7 @@ TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
         const char* during;
         const char* expected;
         std::chrono::milliseconds pasteLatency = 0ms; // the application fetches the paste late
+        bool fetchesFromUs = false;                   // the clipboard lives in its owner, as on X11
     };
     const Case cases[] = {
         {"x;sig12", 0ms, "", "xRegards12"},
@@ -233,12 +234,17 @@ TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
         {"x;sig", 13ms, "4", "xRegards4"},                    // among our letters
         {"x;addr1", 10ms, "9", "x1 Main St, 台北 😀19"},       // during the pre-paste wait
         {"x;addr1", 50ms, "9", "x1 Main St, 台北 😀19", 30ms}, // before the paste is fetched
+        // a busy application fetches after the clipboard went back
+        {"x;addr1", 50ms, "9", "x1 Main St, 台北 😀19", 30ms, true},
+        {"x;addr1", 50ms, "9", "x1 Main St, 台北 😀19", 1500ms, true},
+        {"x;addr1", 50ms, "9", "x1 Main St, 台北 😀19", 3000ms, true},
     };
     for (const Case& c : cases) {
         SimRunMode run(kConfig);
         run.launch();
         run.sim.pasteboard.copy(usersClipboard());
         run.sim.desktop.setPasteLatency(c.pasteLatency);
+        run.sim.pasteboard.countDataRequests(c.fetchesFromUs);
         if (*c.during)
             run.sim.clock.at(run.sim.clock.now() + c.at,
                              [&run, &c] { run.sim.user.type(c.during); });

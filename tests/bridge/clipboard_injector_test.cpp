@@ -198,10 +198,11 @@ TEST_F(ClipboardInjectorTest, RestoreWaitsForThePastingApplicationToFetch) {
         const char* name;
         bool focused;                        // whether an application receives the paste
         std::chrono::microseconds extraWait; // beyond the restore delay
+        bool outstanding;                    // a late fetch can still come to us
     };
     const Case cases[] = {
-        {"fetched at once", true, 0us},
-        {"nobody fetches: the wait is bounded", false, ClipboardInjector::fetchGrace},
+        {"fetched at once", true, 0us, false},
+        {"nobody fetches: the wait is bounded", false, ClipboardInjector::fetchGrace, true},
     };
     for (const auto& c : cases) {
         if (!c.focused) desktop.deactivateAll();
@@ -212,6 +213,7 @@ TEST_F(ClipboardInjectorTest, RestoreWaitsForThePastingApplicationToFetch) {
         EXPECT_GE(elapsed, base + c.extraWait) << c.name;
         EXPECT_LE(elapsed, base + c.extraWait + ClipboardInjector::fetchPoll) << c.name;
         EXPECT_EQ(sim.pasteboard.plainText(), "old") << c.name;
+        EXPECT_EQ(injector.fetchOutstanding(), c.outstanding) << c.name;
     }
 }
 
