@@ -63,6 +63,8 @@ void ExpanderController::releaseOnMainLoop(std::shared_ptr<ExpanderController> s
 // --- work queue
 
 void ExpanderController::process(const InputEvent& event, std::optional<std::uint64_t> tapNumber) {
+    // Only an expansion of this event or a later one reads the log, from after its event.
+    if (tapNumber) tapLog_.keepFrom(*tapNumber + 1);
     const bool allowed = config_.settings.enabled && !paused_ && !secureInput_ &&
                          policy_.expansionEnabled &&
                          (config_.settings.expandWhenIMEActive || !imeActive_);

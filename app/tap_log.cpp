@@ -3,7 +3,8 @@
 namespace App {
 
 std::uint64_t TapLog::add(Entry entry) {
-    if (entries_.size() >= capacity) {
+    const std::uint64_t keep = keepFrom_.load(std::memory_order_relaxed);
+    while (!entries_.empty() && (entries_.size() >= capacity || first_ < keep)) {
         entries_.pop_front();
         ++first_;
     }

@@ -2,6 +2,7 @@
 
 #include "core/engine/input_event.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -10,10 +11,13 @@ namespace App {
 
 // What the tap reported, in the order the system took it: the user's input events, the
 // return of our own key presses and the moments an application took our pasted text. An expansion
-// reads it to learn where the user's keys landed among ours. Main thread only; recent entries only.
+// reads it to learn where the user's keys landed among ours. Main thread only, but for keepFrom();
+// it keeps what the work queue may still read.
 class TapLog {
 public:
-    static constexpr std::size_t capacity = 4096;
+    // Only while the work queue is stuck: an expansion far behind, amid its own and earlier
+    // corrections, reads tens of thousands of entries.
+    static constexpr std::size_t capacity = std::size_t{1} << 16;
 
     enum class Source { user, ourKey, ourKeyDropped, ourPaste };
     struct Entry {
@@ -27,6 +31,8 @@ public:
     std::uint64_t addOurKey();
     std::uint64_t addOurKeyDropped();
     std::uint64_t addOurPaste();
+    // Any thread: entries below `number` will not be read again (the work queue is past them).
+    void keepFrom(std::uint64_t number) { keepFrom_.store(number, std::memory_order_relaxed); }
     // The number the next entry will get.
     std::uint64_t next() const { return first_ + entries_.size(); }
     // True while every entry from `number` on is still kept.
@@ -37,6 +43,7 @@ public:
 private:
     std::uint64_t add(Entry entry);
 
+    std::atomic<std::uint64_t> keepFrom_{1};
     std::uint64_t first_ = 1;
     std::deque<Entry> entries_;
 };

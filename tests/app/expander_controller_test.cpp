@@ -299,6 +299,31 @@ TEST_F(RunModeOnSimDesktop, ATriggerFromBeforeWhatTheTapLogKeepsIsLeftAsTyped) {
     EXPECT_EQ(run.fieldText(), typed);
 }
 
+TEST_F(RunModeOnSimDesktop, AnExpansionFarBehindStillReadsTheLogOnceItHasErasedAndRetyped) {
+    // Thousands of keys typed ahead of a clipboard expansion: erasing them and typing them
+    // again adds as many entries again to the log, which must still hold the trigger at the
+    // end (it once lost it halfway, pasted anyway and never typed the keys again).
+    for (const char* trigger : {";addr", ";sig"}) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        std::atomic<bool> go{false};
+        run.controller->workQueue().async([&go] {
+            while (!go)
+                std::this_thread::sleep_for(100us);
+        });
+        const std::string ahead(3000, 'b');
+        run.sim.user.type(std::string("x") + trigger + ahead);
+        run.sim.loop.runUntilIdle();
+        go = true;
+        run.settle();
+        const std::string replacement =
+            std::string(trigger) == ";sig" ? "Regards" : "1 Main St, 台北 😀";
+        EXPECT_EQ(run.fieldText(), "x" + replacement + ahead) << trigger;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << trigger;
+    }
+}
+
 TEST_F(RunModeOnSimDesktop, ALongReplacementTypedWhileTheUserTypesOnEndsInOrder) {
     const std::string longText = "a longer keys-mode line of forty chars.";
     SimRunMode run("settings:\n  keys_max_length: 64\nsnippets:\n  - trigger: \";kl\"\n"
