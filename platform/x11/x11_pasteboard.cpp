@@ -313,7 +313,7 @@ std::optional<Bytes> X11Pasteboard::data(std::size_t item, std::string_view type
     pump();
     if (item != 0) return std::nullopt;
     if (owned_) {
-        auto* target = served(atom(type));
+        auto* target = find(served_, atom(type));
         if (!target) return std::nullopt;
         // Remembered like a foreign owner's data, so writing it back keeps type and format.
         saved_[std::string(type)] = *target;
@@ -431,10 +431,6 @@ X11Pasteboard::fromSnapshot(unsigned long value, const std::string& name, const 
 std::optional<std::uint64_t> X11Pasteboard::dataRequestCount() {
     pump();
     return requests_;
-}
-
-const X11Pasteboard::Target* X11Pasteboard::served(unsigned long value) const {
-    return find(served_, value);
 }
 
 const X11Pasteboard::Target* X11Pasteboard::find(const std::vector<Target>& contents,

@@ -101,7 +101,6 @@ private:
                      std::size_t offset, std::size_t length);
     void continueTransfer(unsigned long window, unsigned long property);
     void expireTransfers();
-    const Target* served(unsigned long atom) const;
     static const Target* find(const std::vector<Target>& contents, unsigned long atom);
 
     GLibMainLoop& loop_;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace VantrelTest {
@@ -53,6 +54,25 @@ std::vector<PasteboardItem> usersClipboard() {
                             {"image/png", Platform::Bytes{0x89, 'P', 'N', 'G', 0, 1, 2}}}},
             PasteboardItem{{{"text/uri-list", bytesOf("file:///tmp/a")}}}};
 }
+
+// Keeps the work queue busy until release(), so that what the user types piles up behind it
+// as when it falls far behind the tap.
+class HeldWorkQueue {
+public:
+    explicit HeldWorkQueue(SimRunMode& run) {
+        run.controller->workQueue().async([go = go_] {
+            while (!*go)
+                std::this_thread::sleep_for(100us);
+        });
+    }
+    ~HeldWorkQueue() { release(); }
+    HeldWorkQueue(const HeldWorkQueue&) = delete;
+    HeldWorkQueue& operator=(const HeldWorkQueue&) = delete;
+    void release() { *go_ = true; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> go_ = std::make_shared<std::atomic<bool>>(false);
+};
 
 TEST_F(RunModeOnSimDesktop, ExpandsByKeysAndByClipboard) {
     struct Case {
@@ -286,15 +306,11 @@ TEST_F(RunModeOnSimDesktop, ATriggerFromBeforeWhatTheTapLogKeepsIsLeftAsTyped) {
     // erasing by guess could eat what the user typed before it.
     SimRunMode run(kConfig);
     run.launch();
-    std::atomic<bool> go{false};
-    run.controller->workQueue().async([&go] {
-        while (!go)
-            std::this_thread::sleep_for(100us);
-    });
+    HeldWorkQueue held(run);
     const std::string typed = "x;sig" + std::string(App::TapLog::capacity + 10, 'a');
     run.sim.user.type(typed);
     run.sim.loop.runUntilIdle();
-    go = true;
+    held.release();
     run.settle();
     EXPECT_EQ(run.fieldText(), typed);
 }
@@ -307,15 +323,11 @@ TEST_F(RunModeOnSimDesktop, AnExpansionFarBehindStillReadsTheLogOnceItHasErasedA
         SimRunMode run(kConfig);
         run.launch();
         run.sim.pasteboard.copy(usersClipboard());
-        std::atomic<bool> go{false};
-        run.controller->workQueue().async([&go] {
-            while (!go)
-                std::this_thread::sleep_for(100us);
-        });
+        HeldWorkQueue held(run);
         const std::string ahead(3000, 'b');
         run.sim.user.type(std::string("x") + trigger + ahead);
         run.sim.loop.runUntilIdle();
-        go = true;
+        held.release();
         run.settle();
         const std::string replacement =
             std::string(trigger) == ";sig" ? "Regards" : "1 Main St, 台北 😀";
