@@ -6,7 +6,7 @@
 #include "app/usage_text.h"
 #include "core/text/language.h"
 #include "core/text/preferred_languages.h"
-#include "platform/desktop/open_desktop.h"
+#include "platform/backend_choice/open_desktop.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include "app/status_item_controller.h"
 #include "bridge/instance_lock.h"
 #include "core/text/language.h"
-#include "platform/desktop/open_desktop.h"
+#include "platform/backend_choice/open_desktop.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "bridge/permissions.h"
+#include "bridge/permission_queries.h"
 
 #include "bridge/answer_or_false.h"
 

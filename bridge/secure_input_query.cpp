@@ -1,4 +1,4 @@
-#include "bridge/secure_input.h"
+#include "bridge/secure_input_query.h"
 
 #include "bridge/answer_or_false.h"
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/open_desktop.h"
+#include "platform/backend_choice/open_desktop.h"
 
 #include "platform/headless/headless_platform.h"
 
