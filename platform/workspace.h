@@ -9,10 +9,12 @@
 
 namespace Platform {
 
+// An application is known by its identifier; a process id comes with it only where the
+// system tells one (X11 mostly does; a Wayland compositor gives an app id and often no pid).
 struct RunningApplication {
-    std::int32_t processID = 0;
-    // The application's identifier, when it has one (on Linux: the GTK application id, else
-    // the class of WM_CLASS).
+    std::optional<std::int32_t> processID;
+    // The application's identifier, when it has one (on X11: the GTK application id, else
+    // the class of WM_CLASS; on Wayland: the app id).
     std::optional<std::string> bundleID;
 
     bool operator==(const RunningApplication&) const = default;

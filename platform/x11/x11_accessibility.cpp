@@ -32,7 +32,7 @@ std::optional<std::int32_t> X11Accessibility::focusedApplicationProcessID() {
     auto window = X11WindowInfo::activeWindow(display_);
     if (!window) return std::nullopt;
     auto app = X11WindowInfo::application(display_, *window);
-    if (!app || app->processID <= 0) return std::nullopt;
+    if (!app) return std::nullopt;
     return app->processID;
 }
 

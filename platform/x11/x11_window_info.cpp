@@ -116,9 +116,11 @@ std::optional<RunningApplication> X11WindowInfo::application(Display* display,
         }
     }
     Property pid;
+    std::int32_t processID = 0;
     if (read(display, window, "_NET_WM_PID", XA_CARDINAL, pid) && pid.format == 32 && pid.count > 0)
-        app.processID = static_cast<std::int32_t>(reinterpret_cast<long*>(pid.data)[0]);
-    if (app.processID <= 0) app.processID = resourcePid(display, window).value_or(0);
+        processID = static_cast<std::int32_t>(reinterpret_cast<long*>(pid.data)[0]);
+    if (processID <= 0) processID = resourcePid(display, window).value_or(0);
+    if (processID > 0) app.processID = processID;
     return app;
 }
 

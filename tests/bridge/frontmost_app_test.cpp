@@ -59,3 +59,19 @@ TEST_F(FrontmostAppTest, DestroyedTrackerIsNeverCalledBack) {
     sim.loop.runUntilIdle();
     EXPECT_EQ(calls, 0);
 }
+
+// A Wayland compositor names the application in front and often gives no process id.
+TEST(FrontmostApp, AnApplicationKnownOnlyByItsIdentifier) {
+    struct IdOnlyWorkspace final : Platform::Workspace {
+        std::optional<Platform::RunningApplication> frontmostApplication() override {
+            return Platform::RunningApplication{std::nullopt, "org.example.App"};
+        }
+        Platform::Subscription observeActivations(
+            std::function<void(const std::optional<Platform::RunningApplication>&)>) override {
+            return {};
+        }
+    } workspace;
+    FrontmostApp frontmost(workspace);
+    EXPECT_EQ(frontmost.bundleID(), "org.example.App");
+    EXPECT_EQ(frontmost.processID(), std::nullopt);
+}
