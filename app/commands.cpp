@@ -76,7 +76,8 @@ int runValidate(const ConfigStore& store) {
 
 int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
              Platform::SecureInput& secureInput,
-             std::optional<Platform::AccessibilitySupport> support) {
+             std::optional<Platform::AccessibilitySupport> support,
+             const std::string& permissionsGuidance) {
     const bool accessibility = Bridge::Permissions::accessibilityGranted(permissions, false);
     const bool inputMonitoring = Bridge::Permissions::inputMonitoringGranted(permissions);
     const auto mark = [](bool ok) { return std::string(ok ? "✓ " : "✗ "); };
@@ -115,7 +116,7 @@ int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
                                        "輔助使用匯流排：可辨識密碼欄"));
     }
     if (accessibility && inputMonitoring) return 0;
-    printLine("\n" + permissionsGuidance());
+    if (!permissionsGuidance.empty()) printLine("\n" + permissionsGuidance);
     return 1;
 }
 

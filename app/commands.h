@@ -5,6 +5,9 @@
 #include "platform/permissions.h"
 #include "platform/secure_input.h"
 
+#include <optional>
+#include <string>
+
 namespace App {
 
 // The command-line commands; each returns the process exit status.
@@ -12,9 +15,10 @@ int runHelp();
 int runInitConfig(const ConfigStore& store);
 int runValidate(const ConfigStore& store);
 // `support`, when the desktop has a word on it, adds what it means for recognising password
-// fields.
+// fields; `permissionsGuidance`, the desktop's own, follows when a permission is missing.
 int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
              Platform::SecureInput& secureInput,
-             std::optional<Platform::AccessibilitySupport> support = std::nullopt);
+             std::optional<Platform::AccessibilitySupport> support,
+             const std::string& permissionsGuidance);
 
 } // namespace App

@@ -3,7 +3,6 @@
 #include "app/error_message.h"
 #include "app/log.h"
 #include "app/ordered_typing.h"
-#include "app/usage_text.h"
 #include "bridge/focus_probe.h"
 #include "bridge/keys_injector.h"
 #include "bridge/permission_queries.h"
@@ -308,7 +307,8 @@ void ExpanderController::start() {
     if (!Bridge::Permissions::inputMonitoringGranted(*services_.permissions))
         Bridge::Permissions::requestInputMonitoring(*services_.permissions);
     poll();
-    if (!status_.missingPermissions.empty()) env_.log(permissionsGuidance());
+    if (!status_.missingPermissions.empty() && !services_.texts.permissionsGuidance.empty())
+        env_.log(services_.texts.permissionsGuidance);
     logAccessibilitySupport();
     pollTimer_ = services_.mainLoop->addRepeatingTimer(std::chrono::seconds(1), [weak] {
         if (auto self = weak.lock()) self->poll();

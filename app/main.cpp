@@ -19,10 +19,10 @@ namespace {
 
 // Asks the same desktop run mode would get.
 int runCheckOnThisDesktop(const ConfigStore& store) {
-    auto desktop = Platform::openDesktop();
+    auto desktop = Platform::openDesktop([](const std::string& line) { log(line); });
     const Platform::Services services = desktop->services();
     return runCheck(store, *services.permissions, *services.secureInput,
-                    services.accessibility->support());
+                    services.accessibility->support(), services.texts.permissionsGuidance);
 }
 
 } // namespace

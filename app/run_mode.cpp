@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace App {
@@ -30,7 +31,9 @@ int runMode(const ConfigStore& store) {
     }
 
     // Run mode never ends but with the process, so the desktop lives as long (see below).
-    Platform::Desktop& desktop = *Platform::openDesktop().release();
+    auto chooser =
+        Platform::DesktopChooser::forThisSession([](const std::string& line) { log(line); });
+    Platform::Desktop& desktop = *chooser.open().release();
     if (!desktop.claimSingleInstance()) {
         log(localized("Vantrel is already running", "Vantrel 已經在執行"));
         return 1;
@@ -52,14 +55,13 @@ int runMode(const ConfigStore& store) {
     auto onUsr1 = loop.onSignal(SIGUSR1, [delegate] { delegate->togglePaused(); });
     // Started without a display: once one opens, start again on it as at a normal start.
     bool restart = false;
-    auto displayWatch = Platform::watchForBetterDesktop(desktop, loop, [&loop, &restart] {
+    auto displayWatch = chooser.watchForBetter(desktop, loop, [&loop, &restart] {
         restart = true;
         loop.terminate();
     });
     int status = 0;
-    desktop.onLost([&loop, &status] {
-        log(localized("Lost the connection to the X display; Vantrel stops",
-                      "與 X 顯示器的連線已中斷，Vantrel 結束"));
+    desktop.onLost([&loop, &status, lost = services.texts.connectionLost] {
+        log(lost);
         status = 1;
         loop.terminate();
     });

@@ -27,7 +27,8 @@ enum class EventType : std::uint32_t {
     // X11 (and the simulation) only: one of this process's key presses that the system took
     // without delivering it (the key was down already), in order among the input events.
     ownKeyDropped = 41,
-    // On Linux: the RECORD connection was lost and the tap must be re-created.
+    // The backend lost its hold on the input stream and the tap must be made anew. X11: the
+    // RECORD connection was lost. Wayland (to come): the input method's keyboard grab ended.
     tapDisabledByTimeout = 0xFFFFFFFE,
     tapDisabledByUserInput = 0xFFFFFFFF,
 };

@@ -2,6 +2,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/clock.h"
+#include "platform/desktop_texts.h"
 #include "platform/event_poster.h"
 #include "platform/event_taps.h"
 #include "platform/input_sources.h"
@@ -32,6 +33,7 @@ struct Services {
     Process* process = nullptr;
     StatusBar* statusBar = nullptr;
     UrlOpener* urlOpener = nullptr;
+    DesktopTexts texts;
 };
 
 } // namespace Platform

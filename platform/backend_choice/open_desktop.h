@@ -1,24 +1,52 @@
 #pragma once
 
+#include "platform/backend_choice/session_environment.h"
 #include "platform/desktop.h"
+#include "platform/desktop_backend.h"
 #include "platform/main_loop.h"
 #include "platform/subscription.h"
 
+#include <cstddef>
 #include <functional>
-
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Platform {
 
-// The best desktop this process can reach, from the backends built in: X11 when a display
-// opens with what it needs, the headless desktop otherwise (every query answers absent or
-// false). Never null. Call it on the thread that will run the main loop. Run mode and
-// `check` both ask here, so they always see the same desktop.
-std::unique_ptr<Desktop> openDesktop();
+// Chooses the desktop from a table of backends: those of the session's own type first
+// (XDG_SESSION_TYPE, WAYLAND_DISPLAY, DISPLAY), the others after, the headless desktop when
+// none opens. What a backend lacks is said once, and again only when it changes. Main thread.
+class DesktopChooser {
+public:
+    using Note = std::function<void(const std::string&)>;
 
-// For a desktop openDesktop() gave when nothing better could be opened (no display yet):
-// calls `handler` on `loop`, once, when a better one can be opened now, checking every
-// second. Nothing to watch for any other desktop.
-Subscription watchForBetterDesktop(Desktop& desktop, MainLoop& loop, std::function<void()> handler);
+    DesktopChooser(std::vector<DesktopBackend> table, const SessionEnvironment& session, Note note);
+    // The backends built in, for this process's session.
+    static DesktopChooser forThisSession(Note note);
+
+    // Never null: the first backend that opens, else the headless desktop, which speaks
+    // for the backend the session wanted.
+    std::unique_ptr<Desktop> open();
+
+    // For a headless desktop open() gave: calls `handler` on `loop`, once, as soon as a
+    // backend can open now, asking every second. Nothing to watch for any other desktop.
+    // The chooser must outlive the subscription.
+    Subscription watchForBetter(Desktop& desktop, MainLoop& loop, std::function<void()> handler);
+
+    // The table's indices in the order they are tried.
+    const std::vector<std::size_t>& order() const { return order_; }
+
+private:
+    bool ready(std::size_t index);
+
+    std::vector<DesktopBackend> table_;
+    std::vector<std::size_t> order_;
+    std::vector<std::string> said_; // what each row lacked when last asked
+    Note note_;
+};
+
+// The desktop run mode would get, for `check`.
+std::unique_ptr<Desktop> openDesktop(DesktopChooser::Note note);
 
 } // namespace Platform

@@ -17,6 +17,7 @@ Services HeadlessPlatform::services() {
     s.process = &process_;
     s.statusBar = &none_;
     s.urlOpener = &urlOpener_;
+    s.texts = texts_;
     return s;
 }
 

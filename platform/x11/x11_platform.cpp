@@ -1,16 +1,56 @@
 #include "platform/x11/x11_platform.h"
 
+#include "core/text/language.h"
 #include "platform/desktop_bus/accessibility_support.h"
+#include "platform/x11/x11_texts.h"
 
 #include <X11/Xlib.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 
-bool X11Platform::canOpen() {
+namespace {
+
+// "A", "A and B", "A, B and C"; in Chinese "A、B 與 C".
+std::string listed(const std::vector<std::string>& names, const char* separator,
+                   const char* lastSeparator) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? lastSeparator : separator;
+        text += names[i];
+    }
+    return text;
+}
+
+} // namespace
+
+DesktopBackend::Readiness X11Platform::readiness() {
+    // A short-lived connection of its own, as open() will make its own.
     Display* probe = XOpenDisplay(nullptr);
-    if (!probe) return false;
+    if (!probe) return {};
+    std::vector<std::string> lacking;
+    // What open() sets up: the keyboard (XKB), the poster (XTEST), the pasteboard (XFIXES).
+    for (const auto& [extension, name] :
+         {std::pair{"XKEYBOARD", "XKB"}, std::pair{"XTEST", "XTEST"},
+          std::pair{"XFIXES", "XFIXES"}}) {
+        int opcode = 0, event = 0, error = 0;
+        if (!XQueryExtension(probe, extension, &opcode, &event, &error)) lacking.push_back(name);
+    }
+    const std::string display = DisplayString(probe);
     XCloseDisplay(probe);
-    return true;
+    if (lacking.empty()) return {true, {}};
+    using Core::localized;
+    return {false,
+            localized("The X display " + display + " lacks " + listed(lacking, ", ", " and ") +
+                          "; Vantrel starts on it once it has XKB, XTEST and XFIXES",
+                      "X 顯示器 " + display + " 缺少 " + listed(lacking, "、", " 與 ") +
+                          "；具備 XKB、XTEST 與 XFIXES 後 Vantrel 才會在其上啟動")};
+}
+
+bool X11Platform::canOpen() {
+    return readiness().ready;
 }
 
 std::unique_ptr<X11Platform> X11Platform::open() {
@@ -59,6 +99,7 @@ Services X11Platform::services() {
     s.process = &process_;
     s.urlOpener = &urlOpener_;
     s.statusBar = &statusBar_;
+    s.texts = x11Texts();
     return s;
 }
 

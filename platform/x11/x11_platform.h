@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop.h"
+#include "platform/desktop_backend.h"
 #include "platform/desktop_bus/atspi_focus.h"
 #include "platform/desktop_bus/desktop_bus.h"
 #include "platform/desktop_bus/fcitx_input_method.h"
@@ -35,7 +36,9 @@ public:
     // Null when DISPLAY cannot be opened or lacks what the services need (XKB, XTEST,
     // XFIXES). The event tap needs RECORD only when a tap is created.
     static std::unique_ptr<X11Platform> open();
-    // Whether DISPLAY can be opened now; opens nothing that stays.
+    // Whether open() can succeed now: DISPLAY opens and offers XKB, XTEST and XFIXES; what
+    // it lacks otherwise. Opens nothing that stays.
+    static DesktopBackend::Readiness readiness();
     static bool canOpen();
     ~X11Platform() override;
     X11Platform(const X11Platform&) = delete;

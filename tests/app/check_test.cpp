@@ -1,4 +1,5 @@
 #include "tests/app/app_test_env.h"
+#include "tests/app/xvfb_server.h"
 
 #include <chrono>
 #include <csignal>
@@ -57,41 +58,6 @@ TEST(Check, WithoutADisplayBothPermissionsAreMissing) {
 }
 
 // A private X server with XTEST and RECORD: both permissions are there.
-class XvfbServer {
-public:
-    XvfbServer() {
-        if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
-        for (int n = 90 + ::getpid() % 50; n < 200 && pid_ == 0; ++n) {
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (::access(lock.c_str(), F_OK) == 0) continue;
-            display_ = ":" + std::to_string(n);
-            pid_ = ::fork();
-            if (pid_ == 0) {
-                // -noreset: each probe is the last client when it closes, and a server reset
-                // in between would refuse the next one.
-                ::execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-nolisten", "tcp", "-noreset",
-                        nullptr);
-                ::_exit(127);
-            }
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 100 && ::access(socket.c_str(), F_OK) != 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~XvfbServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool running() const { return pid_ > 0; }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
-};
-
 TEST(Check, WithBothPermissionsABrokenConfigStillPasses) {
 #ifndef VANTREL_WITH_X11
     GTEST_SKIP() << "built without the X11 backend";
@@ -113,6 +79,33 @@ TEST(Check, WithBothPermissionsABrokenConfigStillPasses) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.status, 0);
+}
+
+// A display that lacks what the X11 backend needs is named with what it lacks, once; `check`
+// then speaks for X11 on the headless desktop.
+TEST(Check, ADisplayWithoutXTestSaysWhatItLacks) {
+#ifndef VANTREL_WITH_X11
+    GTEST_SKIP() << "built without the X11 backend";
+#endif
+    XvfbServer x({"-extension", "XTEST"});
+    if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
+    TempHome home;
+    writeConfig(home, "snippets:\n  - trigger: a;\n    replace: b\n");
+    for (const char* language : {"en", "zh_TW"}) {
+        auto env = userEnvironment(home, language);
+        env["DISPLAY"] = x.display();
+        ProcessResult r = runVantrel({"check"}, env, "/");
+        const bool english = std::string(language) == "en";
+        EXPECT_EQ(r.err, english ? "[vantrel] The X display " + x.display() +
+                                       " lacks XTEST; Vantrel starts on it once it has XKB, "
+                                       "XTEST and XFIXES\n"
+                                 : "[vantrel] X 顯示器 " + x.display() +
+                                       " 缺少 XTEST；具備 XKB、XTEST 與 XFIXES 後 Vantrel "
+                                       "才會在其上啟動\n");
+        const std::string& guidance = english ? kGuidanceEnglish : kGuidanceChinese;
+        EXPECT_EQ(r.out.substr(r.out.size() - guidance.size()), guidance) << r.out;
+        EXPECT_EQ(r.status, 1);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/app/app_test_env.h"
+#include "tests/app/xvfb_server.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -47,6 +48,41 @@ TEST(RunModeProcess, WithoutADisplay) {
         EXPECT_EQ(third.waitFor(500ms), std::nullopt);
         EXPECT_EQ(third.stop(SIGTERM), 0);
     }
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A display that opens but lacks XTEST cannot carry the X11 desktop: run mode says so once
+// and keeps polling quietly, instead of starting again on it every second.
+TEST(RunModeProcess, ADisplayWithoutXTestIsNamedOnceThenPolledQuietly) {
+#ifndef VANTREL_WITH_X11
+    GTEST_SKIP() << "built without the X11 backend";
+#endif
+    XvfbServer x({"-extension", "XTEST"});
+    if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
+    TempHome home;
+    auto env = userEnvironment(home);
+    env["XDG_RUNTIME_DIR"] = home.path().string();
+    env["DISPLAY"] = x.display();
+    RunningVantrel run({}, env);
+    ASSERT_TRUE(run.waitForLog("Two permissions are required.", 5s)) << run.err();
+    // The poll asks once a second; three rounds would have started it again three times.
+    EXPECT_EQ(run.waitFor(3500ms), std::nullopt) << run.err();
+    const std::string log = run.err();
+    EXPECT_EQ(occurrences(log, "[vantrel] The X display " + x.display() +
+                                   " lacks XTEST; Vantrel starts on it once it has XKB, XTEST "
+                                   "and XFIXES\n"),
+              1u)
+        << log;
+    EXPECT_EQ(occurrences(log, "A display is available"), 0u) << log;
+    EXPECT_EQ(occurrences(log, "Two permissions are required."), 1u) << log;
+    EXPECT_EQ(occurrences(log, "[vantrel] Loaded config: "), 1u) << log;
+    EXPECT_EQ(run.stop(SIGTERM), 0);
 }
 
 // The signals arrive through the main loop: SIGHUP reloads as the menu's command does, and

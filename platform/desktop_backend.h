@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/desktop.h"
+#include "platform/desktop_texts.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// One row of the table the desktop is chosen from: a backend as seen before it is opened.
+struct DesktopBackend {
+    // Whether open() can succeed now, asked of exactly what open() needs and cheap enough to
+    // ask once a second; nothing opened stays open.
+    struct Readiness {
+        bool ready = false;
+        // Why not, in one line for the log, when the backend's server answered but lacks
+        // what it needs; empty when there is nothing to talk to (no display, no session).
+        std::string lacking;
+    };
+
+    // The session type it serves natively, in XDG_SESSION_TYPE's words ("x11", "wayland").
+    std::string_view sessionType;
+    std::function<Readiness()> readiness;
+    // Null when it cannot open after all.
+    std::function<std::unique_ptr<Desktop>()> open;
+    // Also what the headless desktop says when this is the backend the session wanted.
+    std::function<DesktopTexts()> texts;
+};
+
+} // namespace Platform

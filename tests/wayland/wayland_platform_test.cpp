@@ -1,0 +1,84 @@
+#include "core/text/language.h"
+#include "platform/wayland/wayland_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace Platform {
+namespace {
+
+class SessionVariables {
+public:
+    SessionVariables(const char* sessionType, const char* waylandDisplay) {
+        set("XDG_SESSION_TYPE", sessionType);
+        set("WAYLAND_DISPLAY", waylandDisplay);
+    }
+    ~SessionVariables() {
+        Core::Language::setCurrent(Core::Language::english);
+        ::unsetenv("XDG_SESSION_TYPE");
+        ::unsetenv("WAYLAND_DISPLAY");
+    }
+
+private:
+    static void set(const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+};
+
+// Not built yet: it never opens, and says so (in the user's language) only where a Wayland
+// session is there to be served.
+TEST(WaylandPlatform, SaysNotYetInAWaylandSessionOnly) {
+    const std::string notYet = "Wayland sessions are not supported yet: native Wayland windows "
+                               "are not reached, only X11 windows (through XWayland)";
+    const std::string notYetChinese = "尚未支援 Wayland 工作階段：無法觸及原生 Wayland 視窗，"
+                                      "只能觸及（經由 XWayland 的）X11 視窗";
+    struct Case {
+        const char* sessionType;
+        const char* waylandDisplay;
+        Core::Language language;
+        std::string lacking;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, Core::Language::english, ""},
+        {"x11", nullptr, Core::Language::english, ""},
+        {nullptr, "", Core::Language::english, ""},
+        {nullptr, "wayland-0", Core::Language::english, notYet},
+        {"wayland", nullptr, Core::Language::english, notYet},
+        {"wayland", "wayland-1", Core::Language::traditionalChinese, notYetChinese},
+    };
+    for (const Case& c : cases) {
+        SessionVariables session(c.sessionType, c.waylandDisplay);
+        Core::Language::setCurrent(c.language);
+        const DesktopBackend::Readiness readiness = WaylandPlatform::readiness();
+        EXPECT_FALSE(readiness.ready);
+        EXPECT_EQ(readiness.lacking, c.lacking) << (c.sessionType ? c.sessionType : "-") << " "
+                                                << (c.waylandDisplay ? c.waylandDisplay : "-");
+        EXPECT_EQ(WaylandPlatform::open(), nullptr);
+    }
+}
+
+TEST(WaylandPlatform, TextsInBothLanguages) {
+    SessionVariables session("wayland", "wayland-0");
+    Core::Language::setCurrent(Core::Language::english);
+    const DesktopTexts english = WaylandPlatform::texts();
+    Core::Language::setCurrent(Core::Language::traditionalChinese);
+    const DesktopTexts chinese = WaylandPlatform::texts();
+    EXPECT_EQ(english.connectionLost,
+              "Lost the connection to the Wayland compositor; Vantrel stops");
+    EXPECT_EQ(chinese.connectionLost, "與 Wayland 合成器的連線已中斷，Vantrel 結束");
+    EXPECT_EQ(english.permissionsGuidance.rfind("Two permissions are required, and Wayland "
+                                                "sessions are not supported yet.\n",
+                                                0),
+              0u);
+    EXPECT_EQ(chinese.permissionsGuidance.rfind(
+                  "需要兩項權限才能運作，而 Wayland 工作階段尚未支援。\n", 0),
+              0u);
+}
+
+} // namespace
+} // namespace Platform
