@@ -84,11 +84,8 @@ TEST(Check, WithBothPermissionsABrokenConfigStillPasses) {
 // A display that lacks what the X11 backend needs is named with what it lacks, once; `check`
 // then speaks for X11 on the headless desktop.
 TEST(Check, ADisplayWithoutXTestSaysWhatItLacks) {
-#ifndef VANTREL_WITH_X11
-    GTEST_SKIP() << "built without the X11 backend";
-#endif
     XvfbServer x({"-extension", "XTEST"});
-    if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
+    if (auto why = whyNoX11(x)) GTEST_SKIP() << *why;
     TempHome home;
     writeConfig(home, "snippets:\n  - trigger: a;\n    replace: b\n");
     for (const char* language : {"en", "zh_TW"}) {

@@ -60,11 +60,8 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 // A display that opens but lacks XTEST cannot carry the X11 desktop: run mode says so once
 // and keeps polling quietly, instead of starting again on it every second.
 TEST(RunModeProcess, ADisplayWithoutXTestIsNamedOnceThenPolledQuietly) {
-#ifndef VANTREL_WITH_X11
-    GTEST_SKIP() << "built without the X11 backend";
-#endif
     XvfbServer x({"-extension", "XTEST"});
-    if (!x.running()) GTEST_SKIP() << "Xvfb is not installed";
+    if (auto why = whyNoX11(x)) GTEST_SKIP() << *why;
     TempHome home;
     auto env = userEnvironment(home);
     env["XDG_RUNTIME_DIR"] = home.path().string();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -54,5 +55,14 @@ private:
     pid_t pid_ = 0;
     std::string display_;
 };
+
+// Why a test of the X11 backend on `server` cannot run here; absent when it can.
+inline std::optional<std::string> whyNoX11(const XvfbServer& server) {
+#ifndef VANTREL_WITH_X11
+    return "built without the X11 backend";
+#endif
+    if (!server.running()) return "Xvfb is not installed";
+    return std::nullopt;
+}
 
 } // namespace VantrelTest

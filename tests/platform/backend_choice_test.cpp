@@ -37,6 +37,16 @@ struct FakeBackend {
     }
 };
 
+// The chooser's watch on a simulated main loop, counting the starts it asks for.
+struct Watch {
+    Watch(DesktopChooser& chooser, Desktop& desktop)
+        : subscription(chooser.watchForBetter(desktop, loop, [this] { ++starts; })) {}
+    SimClock clock;
+    SimMainLoop loop{clock};
+    int starts = 0;
+    Subscription subscription;
+};
+
 TEST(SessionOrder, TheSessionTypeDecidesWhichBackendIsTriedFirst) {
     struct Case {
         const char* name;
@@ -97,21 +107,18 @@ TEST(DesktopChooser, WaitsQuietlyUntilABackendCanOpen) {
     EXPECT_EQ(desktop->services().texts.permissionsGuidance, "guidance for x11");
     EXPECT_EQ(desktop->services().texts.connectionLost, "lost x11");
 
-    SimClock clock;
-    SimMainLoop loop(clock);
-    int started = 0;
-    auto watch = chooser.watchForBetter(*desktop, loop, [&] { ++started; });
-    loop.advance(5s);
-    EXPECT_EQ(started, 0);
+    Watch watch(chooser, *desktop);
+    watch.loop.advance(5s);
+    EXPECT_EQ(watch.starts, 0);
     EXPECT_EQ(notes, std::vector<std::string>{"lacks XTEST"});
 
     x11.readiness.lacking = "lacks XTEST and XFIXES";
-    loop.advance(3s);
+    watch.loop.advance(3s);
     EXPECT_EQ(notes, (std::vector<std::string>{"lacks XTEST", "lacks XTEST and XFIXES"}));
 
     x11.readiness = {true, {}};
-    loop.advance(3s);
-    EXPECT_EQ(started, 1);
+    watch.loop.advance(3s);
+    EXPECT_EQ(watch.starts, 1);
     EXPECT_EQ(notes.size(), 2u);
 }
 
@@ -119,12 +126,9 @@ TEST(DesktopChooser, NothingToWatchForOnARealDesktop) {
     FakeBackend x11{"x11", {true, {}}};
     DesktopChooser chooser({x11.row()}, {}, {});
     auto desktop = chooser.open();
-    SimClock clock;
-    SimMainLoop loop(clock);
-    int started = 0;
-    auto watch = chooser.watchForBetter(*desktop, loop, [&] { ++started; });
-    loop.advance(3s);
-    EXPECT_EQ(started, 0);
+    Watch watch(chooser, *desktop);
+    watch.loop.advance(3s);
+    EXPECT_EQ(watch.starts, 0);
 }
 
 } // namespace
