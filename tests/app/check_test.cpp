@@ -105,5 +105,25 @@ TEST(Check, ADisplayWithoutXTestSaysWhatItLacks) {
     }
 }
 
+// In a Wayland session the Wayland backend is asked first; while it cannot open, X11 serves
+// XWayland's windows after one line.
+TEST(Check, InAWaylandSessionXWaylandServesAfterOneLine) {
+    XvfbServer x;
+    if (auto why = whyNoX11(x)) GTEST_SKIP() << *why;
+    TempHome home;
+    writeConfig(home, "snippets:\n  - trigger: a;\n    replace: b\n");
+    auto env = userEnvironment(home);
+    env["DISPLAY"] = x.display();
+    env["WAYLAND_DISPLAY"] = "wayland-0";
+    env["XDG_SESSION_TYPE"] = "wayland";
+    ProcessResult r = runVantrel({"check"}, env, "/");
+    EXPECT_EQ(r.err, "[vantrel] Wayland sessions are not supported yet: native Wayland windows "
+                     "are not reached, only X11 windows (through XWayland)\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find("✓ Secure Input")),
+              "✓ Accessibility\n✓ Input Monitoring\n")
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+}
+
 } // namespace
 } // namespace VantrelTest
