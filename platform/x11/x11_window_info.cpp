@@ -91,6 +91,42 @@ std::optional<unsigned long> X11WindowInfo::activeWindow(Display* display) {
     return client;
 }
 
+WindowFocus X11WindowInfo::windowFocus(Display* display) {
+    X11Errors::install();
+    WindowFocus out;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == PointerRoot) focus = None;
+    out.input = focus;
+    Property active;
+    if (!read(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW, active)) {
+        // No window manager: the focus is all there is.
+        out.active = focus;
+        out.settled = focus != None;
+        return out;
+    }
+    if (active.format == 32 && active.count >= 1)
+        out.active = static_cast<Window>(reinterpret_cast<long*>(active.data)[0]);
+    if (focus == None || out.active == None) return out;
+    // A toolkit may give the focus to a child of its top-level window.
+    const Window root = DefaultRootWindow(display);
+    for (Window window = focus; window != None && window != root;) {
+        if (window == out.active) {
+            out.settled = true;
+            break;
+        }
+        Window rootReturn = None, parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) break;
+        if (children) XFree(children);
+        window = parent;
+    }
+    X11Errors::takeLastError();
+    return out;
+}
+
 std::optional<RunningApplication> X11WindowInfo::application(Display* display,
                                                              unsigned long window) {
     X11Errors::install(); // a vanished window must not end the process
