@@ -302,19 +302,20 @@ def test_window_switch_right_after_a_trigger(s):
             before = s.log()
             type_keys("ab " + trigger)
             time.sleep(wait)
-            subprocess.run(["xdotool", "search", "--name", "^vantrel-gtk-2$", "windowactivate",
-                            "--sync"], check=True)
+            subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^vantrel-gtk-2$",
+                            "windowactivate", "--sync"], check=True)
             type_keys("cd")
             time.sleep(1.5)
             what = "%s switched after %d ms" % (trigger, wait * 1000)
             expect(lambda: gtk.text("other"), "cd", "the second window, " + what)
             first = gtk.text("plain")
+            print("  %s: the first window holds %r" % (what, first), flush=True)
             said = s.log()[len(before):]
             if first not in ("ab " + trigger, "ab " + replacement):
                 assert STOPPED_TYPING in said or NOT_RETYPED in said, (what, first, said)
             assert wait_for(lambda: clipboard() == b"the user's clipboard", 3), clipboard()
             gtk.terminate()
-            s.apps.remove(gtk)
+            gtk.process.wait(5)  # its windows gone before the next ones are looked up
 
 
 test_window_switch_right_after_a_trigger.config = FOCUS_CONFIG
