@@ -31,6 +31,16 @@ bool read(Display* display, Window window, const char* name, Atom type, Property
     return ok && out.type != None && out.data != nullptr;
 }
 
+// None when it cannot be told (the window is gone).
+Window parentOf(Display* display, Window window) {
+    Window rootReturn = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) return None;
+    if (children) XFree(children);
+    return parent;
+}
+
 // The top-level window that carries WM_CLASS, from a focus window that may be a child.
 Window clientWindow(Display* display, Window window) {
     const Window root = DefaultRootWindow(display);
@@ -41,12 +51,7 @@ Window clientWindow(Display* display, Window window) {
             XFree(hint.res_class);
             return window;
         }
-        Window rootReturn = None, parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) break;
-        if (children) XFree(children);
-        window = parent;
+        window = parentOf(display, window);
     }
     X11Errors::takeLastError();
     return None;
@@ -111,18 +116,9 @@ WindowFocus X11WindowInfo::windowFocus(Display* display) {
     if (focus == None || out.active == None) return out;
     // A toolkit may give the focus to a child of its top-level window.
     const Window root = DefaultRootWindow(display);
-    for (Window window = focus; window != None && window != root;) {
-        if (window == out.active) {
-            out.settled = true;
-            break;
-        }
-        Window rootReturn = None, parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) break;
-        if (children) XFree(children);
-        window = parent;
-    }
+    for (Window window = focus; window != None && window != root && !out.settled;
+         window = parentOf(display, window))
+        out.settled = window == out.active;
     X11Errors::takeLastError();
     return out;
 }

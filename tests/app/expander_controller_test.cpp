@@ -179,6 +179,15 @@ TEST_F(RunModeOnSimDesktop, FocusMovedDuringThePrePasteWait) {
     EXPECT_TRUE(run.logged("Focus moved before pasting; expansion cancelled"));
 }
 
+// Another window of the editor holds a field; the user's clipboard is full.
+Platform::SimElementId launchWithASecondEditorWindow(SimRunMode& run) {
+    auto& desktop = run.sim.desktop;
+    const auto field = desktop.addElement(desktop.addWindow(SimRunMode::editorPID), {});
+    run.launch();
+    run.sim.pasteboard.copy(usersClipboard());
+    return field;
+}
+
 // `there` is the start of `typed` followed by the start of what `replaced` adds to the text
 // before the trigger (the common start of the two).
 bool isTriggerThenReplacementStart(const std::string& there, const std::string& typed,
@@ -199,22 +208,13 @@ TEST_F(RunModeOnSimDesktop, AFocusMovingWhenTheTriggerIsReadLeavesItAsTyped) {
     const std::string moving = "Focus was moving when the trigger was typed; left it as typed";
     struct Case {
         const char* trigger;
-        bool windowManagerCaughtUp;
-        std::optional<std::string> logged;
+        bool windowManagerCaughtUp; // then the move was heard of after the trigger's last key
     };
-    const Case cases[] = {
-        {";sig", false, moving},
-        {";addr", false, moving},
-        {";sig", true, moving}, // the move was heard of after the trigger's last key
-        {";addr", true, moving},
-    };
+    const Case cases[] = {{";sig", false}, {";addr", false}, {";sig", true}, {";addr", true}};
     for (const Case& c : cases) {
         SimRunMode run(kConfig);
+        const auto secondWindowField = launchWithASecondEditorWindow(run);
         auto& desktop = run.sim.desktop;
-        const auto secondWindowField =
-            desktop.addElement(desktop.addWindow(SimRunMode::editorPID), {});
-        run.launch();
-        run.sim.pasteboard.copy(usersClipboard());
         run.clearLog();
         HeldWorkQueue held(run);
         run.sim.user.type(c.trigger);
@@ -226,7 +226,7 @@ TEST_F(RunModeOnSimDesktop, AFocusMovingWhenTheTriggerIsReadLeavesItAsTyped) {
         EXPECT_EQ(run.fieldText(), c.trigger) << c.trigger << c.windowManagerCaughtUp;
         EXPECT_EQ(desktop.text(secondWindowField), "") << c.trigger << c.windowManagerCaughtUp;
         EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard());
-        EXPECT_EQ(run.logLines(), std::vector<std::string>{*c.logged}) << c.trigger;
+        EXPECT_EQ(run.logLines(), std::vector<std::string>{moving}) << c.trigger;
     }
 }
 
@@ -248,11 +248,8 @@ TEST_F(RunModeOnSimDesktop, AFocusMovingDuringAnExpansionGetsNoneOfItInTheOtherW
         std::set<std::string> outcomes;
         for (int at = 0; at <= 80; ++at) {
             SimRunMode run(kConfig);
+            const auto secondWindowField = launchWithASecondEditorWindow(run);
             auto& desktop = run.sim.desktop;
-            const auto secondWindowField =
-                desktop.addElement(desktop.addWindow(SimRunMode::editorPID), {});
-            run.launch();
-            run.sim.pasteboard.copy(usersClipboard());
             run.sim.user.type("ab ");
             run.clearLog();
             const auto start = run.sim.clock.now();
