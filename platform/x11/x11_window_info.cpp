@@ -102,11 +102,11 @@ WindowFocus X11WindowInfo::windowFocus(Display* display) {
     Window focus = None;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
-    if (focus == PointerRoot) focus = None;
     out.input = focus;
     Property active;
     if (!read(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW, active)) {
-        // No window manager: the focus is all there is.
+        // No window manager: the focus is all there is (the pointer's window, for PointerRoot,
+        // cannot be followed).
         out.active = focus;
         out.settled = focus != None;
         return out;
@@ -114,6 +114,11 @@ WindowFocus X11WindowInfo::windowFocus(Display* display) {
     if (active.format == 32 && active.count >= 1)
         out.active = static_cast<Window>(reinterpret_cast<long*>(active.data)[0]);
     if (focus == None || out.active == None) return out;
+    // Keys go to the window under the pointer: only the window manager can tell which.
+    if (focus == PointerRoot) {
+        out.settled = true;
+        return out;
+    }
     // A toolkit may give the focus to a child of its top-level window.
     const Window root = DefaultRootWindow(display);
     for (Window window = focus; window != None && window != root && !out.settled;
