@@ -274,24 +274,29 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
             env_.log(focusMovedMessage());
             return;
         }
-        typing.settle(replaced);
-        if (poster_.focusLeft()) env_.log(focusMovedWhileTypingMessage());
+        if (!beginErasing()) return;
+        // Keys the user typed in the window switched to also stop the typing here.
+        const bool whole = typing.settle(replaced);
+        mustFinish_.store(false);
+        if (poster_.focusLeft() || (!whole && !windowsStay(origin)))
+            env_.log(focusMovedWhileTypingMessage());
         return;
     }
     // Nothing of the user's may stand where the paste goes; it is typed again after it. It
     // is erased only once the clipboard is ready and the focus is seen where it was, right
     // before the shortcut, so that a focus moving meanwhile finds the user's text whole.
     bool erasing = false;
-    const Bridge::PasteResult result =
-        clipboard_.inject(std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs,
-                          policy_.restoreDelayMs, [&] {
-                              if (!canInjectSince(origin)) return false;
-                              erasing = true;
-                              // When our keys do not come back in time, the paste goes
-                              // ahead as it always did; only a caret key stops it.
-                              const bool erased = typing.settle(cleared) || !typing.caretMoved();
-                              return erased && !poster_.focusLeft();
-                          });
+    const Bridge::PasteResult result = clipboard_.inject(
+        std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
+        [&] {
+            if (!canInjectSince(origin) || !beginErasing()) return false;
+            erasing = true;
+            // When our keys do not come back in time, the paste goes
+            // ahead as it always did; only a caret key stops it.
+            const bool erased = typing.settle(cleared) || !typing.caretMoved();
+            return erased && !poster_.focusLeft();
+        },
+        [this] { mustFinish_.store(false); });
     if (result == Bridge::PasteResult::pasted) {
         typing.notePaste(text, clipboard_.fetchOutstanding());
         typing.settle(replaced);
@@ -304,6 +309,7 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
     }
     logPasteResult(result);
     if (erasing) retypeErased(typing, origin);
+    mustFinish_.store(false);
 }
 
 void ExpanderController::retypeErased(OrderedTyping& typing, const FocusOrigin& origin) {
@@ -336,7 +342,8 @@ void ExpanderController::logPasteResult(Bridge::PasteResult result) {
 // --- main thread
 
 void ExpanderController::quit(std::function<void()> terminate) {
-    if (quitting_.exchange(true)) {
+    // Either this sees the expansion's mark or the expansion sees the quit (beginErasing).
+    if (quitting_.exchange(true) || !mustFinish_.load()) {
         if (terminate) terminate();
         return;
     }
@@ -345,8 +352,16 @@ void ExpanderController::quit(std::function<void()> terminate) {
         if (auto f = std::exchange(*once, {})) f();
     };
     quitTimer_ = services_.mainLoop->addRepeatingTimer(quitWait, fire);
-    // Behind whatever the work queue holds now; keys that wait there expand nothing more.
-    work_.async([loop = services_.mainLoop, fire] { loop->post(fire); });
+    quitPoll_ = services_.mainLoop->addRepeatingTimer(std::chrono::milliseconds(5), [this, fire] {
+        if (!mustFinish_.load()) fire();
+    });
+}
+
+bool ExpanderController::beginErasing() {
+    mustFinish_.store(true);
+    if (!quitting_.load()) return true;
+    mustFinish_.store(false);
+    return false;
 }
 
 void ExpanderController::setPaused(bool paused) {

@@ -61,9 +61,9 @@ public:
     void inputSourceChanged();
     void restartToApplyPermissions();
     void setPaused(bool paused);
-    // Asked to quit: no expansion starts any more, the one under way finishes (its
-    // replacement pasted, or its trigger typed back), then `terminate` runs on the main
-    // loop, after quitWait at the latest. Asked again, it runs at once.
+    // Asked to quit: no expansion starts any more; one that has erased its trigger goes on
+    // until its replacement is in (or the trigger typed back), then `terminate` runs on the
+    // main loop, after quitWait at the latest. Otherwise, or asked again, it runs at once.
     static constexpr std::chrono::milliseconds quitWait{3000};
     void quit(std::function<void()> terminate);
     // Main thread, once the main loop has stopped for good: puts back the user's clipboard
@@ -130,6 +130,11 @@ private:
     std::optional<bool> busReachable_; // the accessibility bus, once start-up has told
     std::optional<Platform::Subscription> quitTimer_;
     std::atomic<bool> quitting_{false}; // read on the work queue
+    // From the first key an expansion erases until its replacement is in: a quit waits.
+    std::atomic<bool> mustFinish_{false};
+    std::optional<Platform::Subscription> quitPoll_;
+    // Work queue: true when the expansion may go on erasing (no quit asked for).
+    bool beginErasing();
     TapLog tapLog_;
 
     // Work queue.

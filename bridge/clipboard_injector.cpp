@@ -65,7 +65,8 @@ ClipboardInjector::Saved ClipboardInjector::save() {
 PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
                                       std::uint16_t pasteKeyCode, std::int64_t prePasteDelayMs,
                                       std::int64_t restoreDelayMs,
-                                      const std::function<bool()>& canPaste) {
+                                      const std::function<bool()>& canPaste,
+                                      const std::function<void()>& shortcutSent) {
     assert(!mainLoop_.isMainThread() && "the injector waits for the main thread");
     fetchOutstanding_ = false;
 
@@ -119,6 +120,7 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
             return PasteResult::loopStopped;
         // A poster may refuse the shortcut at the last moment (the focus moved).
         pasted = SyntheticEvents::postPaste(poster_, clock_, pasteKeyCode);
+        if (pasted && shortcutSent) shortcutSent();
         if (pasted) clock_.sleepFor(delay(restoreDelayMs));
         if (pasted && requestsBefore) fetched = waitForFetch(*requestsBefore, ourChangeCount);
     }

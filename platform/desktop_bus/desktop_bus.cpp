@@ -124,8 +124,10 @@ void DesktopBus::sessionClosed() {
     if (session_) {
         if (sessionClosedHandler_) g_signal_handler_disconnect(session_, sessionClosedHandler_);
         sessionClosedHandler_ = 0;
-        g_object_unref(std::exchange(session_, nullptr));
+        // Its users let go of it while it still exists.
+        GDBusConnection* closed = std::exchange(session_, nullptr);
         tell(sessionFollowers_, nullptr);
+        g_object_unref(closed);
     }
     if (sessionRetryTimer_) return;
     sessionRetryTimer_ = g_timeout_add_full(
@@ -195,8 +197,9 @@ void DesktopBus::accessibilityClosed() {
     if (accessibility_) {
         if (closedHandler_) g_signal_handler_disconnect(accessibility_, closedHandler_);
         closedHandler_ = 0;
-        g_object_unref(std::exchange(accessibility_, nullptr));
+        GDBusConnection* closed = std::exchange(accessibility_, nullptr);
         tell(followers_, nullptr);
+        g_object_unref(closed);
     }
     if (!retryTimer_)
         retryTimer_ = g_timeout_add_full(

@@ -283,10 +283,12 @@ TEST_F(RunModeOnSimDesktop, AFocusMovingDuringAnExpansionGetsNoneOfItInTheOtherW
 }
 
 TEST_F(RunModeOnSimDesktop, AQuitDuringAnExpansionLetsItFinishFirst) {
-    // SIGTERM at any moment of a clipboard expansion, the trigger erased or not: the
-    // expansion ends as it would have, the user's clipboard goes back, and only then does
-    // the main loop stop.
+    // SIGTERM at any moment of a clipboard expansion: once the trigger is being erased, the
+    // expansion goes on until its replacement is in before the main loop stops; before, it
+    // stops at once and the trigger stays. Never the trigger gone without its replacement,
+    // and the user's clipboard goes back either way.
     int quitsDuring = 0;
+    int waitedForTheReplacement = 0;
     for (int at = 0; at <= 60; at += 3) {
         SimRunMode run(kConfig);
         run.launch();
@@ -305,51 +307,29 @@ TEST_F(RunModeOnSimDesktop, AQuitDuringAnExpansionLetsItFinishFirst) {
         if (!fieldAtQuit) continue; // the expansion was over before this moment
         ++quitsDuring;
         const std::string where = "quit at " + std::to_string(at) + " ms";
-        EXPECT_EQ(*fieldAtQuit, "ab 1 Main St, 台北 😀") << where;
+        const std::set<std::string> whole = {"ab ;addr", "ab 1 Main St, 台北 😀"};
+        EXPECT_TRUE(whole.count(*fieldAtQuit)) << where << ": " << *fieldAtQuit;
+        EXPECT_TRUE(whole.count(run.fieldText())) << where << ": " << run.fieldText();
+        waitedForTheReplacement += *fieldAtQuit == "ab 1 Main St, 台北 😀";
         EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << where;
     }
     EXPECT_GT(quitsDuring, 5);
+    EXPECT_GT(waitedForTheReplacement, 0);
 }
 
-TEST_F(RunModeOnSimDesktop, AfterAQuitNothingExpandsAndItEndsInTime) {
-    {
-        // Keys that wait behind the quit expand nothing more.
-        SimRunMode run(kConfig);
-        run.launch();
-        HeldWorkQueue held(run);
-        run.sim.user.type("x;sig");
-        run.sim.loop.runUntilIdle();
-        bool quit = false;
-        run.controller->quit([&] { quit = true; });
-        held.release();
-        run.settle();
-        EXPECT_TRUE(quit);
-        EXPECT_EQ(run.fieldText(), "x;sig");
-    }
-    {
-        // Asked twice: the second time at once.
-        SimRunMode run(kConfig);
-        run.launch();
-        HeldWorkQueue held(run);
-        int quits = 0;
-        run.controller->quit([&] { ++quits; });
-        run.controller->quit([&] { ++quits; });
-        EXPECT_EQ(quits, 1);
-        held.release();
-    }
-    {
-        // An expansion that hangs holds the quit up for quitWait at most.
-        SimRunMode run(kConfig);
-        run.launch();
-        HeldWorkQueue held(run);
-        bool quit = false;
-        run.controller->quit([&] { quit = true; });
-        run.sim.loop.advance(App::ExpanderController::quitWait - 1ms);
-        EXPECT_FALSE(quit);
-        run.sim.loop.advance(1ms);
-        EXPECT_TRUE(quit);
-        held.release();
-    }
+TEST_F(RunModeOnSimDesktop, AfterAQuitNothingExpands) {
+    // Keys that wait behind the quit expand nothing more; with nothing erased, it is at once.
+    SimRunMode run(kConfig);
+    run.launch();
+    HeldWorkQueue held(run);
+    run.sim.user.type("x;sig");
+    run.sim.loop.runUntilIdle();
+    bool quit = false;
+    run.controller->quit([&] { quit = true; });
+    EXPECT_TRUE(quit);
+    held.release();
+    run.settle();
+    EXPECT_EQ(run.fieldText(), "x;sig");
 }
 
 TEST_F(RunModeOnSimDesktop, AnAccessibilityBusThatGoesAwayIsSaidOnce) {
