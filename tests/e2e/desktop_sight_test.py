@@ -289,6 +289,20 @@ STOPPED_TYPING = "Focus moved while the replacement was typed; stopped typing"
 NOT_RETYPED = "Focus moved after the trigger was erased; it could not be typed back"
 
 
+def window_named(title):
+    """The id of the visible window with this title (a search can meet windows that vanish
+    meanwhile, so it is tried again)."""
+    found = []
+
+    def search():
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                           capture_output=True, text=True)
+        found[:] = r.stdout.split()
+        return r.returncode == 0 and len(found) == 1
+    assert wait_for(search, 5), (title, found)
+    return found[0]
+
+
 def test_window_switch_right_after_a_trigger(s):
     """Two windows of one GTK application; the other activated 0 or 20 ms after the trigger,
     then typed into. Nothing of ours may reach it; the first window ends with the trigger,
@@ -298,21 +312,28 @@ def test_window_switch_right_after_a_trigger(s):
         for wait in (0, 0.02):
             gtk = s.app(GTK_FIELDS)
             gtk.command("window2")
+            second = window_named("vantrel-gtk-2")
             gtk.focus("plain")
             before = s.log()
             type_keys("ab " + trigger)
             time.sleep(wait)
-            subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^vantrel-gtk-2$",
-                            "windowactivate", "--sync"], check=True)
+            # Under load xdotool may give up waiting for the window manager: asked again.
+            for _ in range(3):
+                if subprocess.run(["xdotool", "windowactivate", "--sync", second]).returncode == 0:
+                    break
+            active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                                    text=True).stdout.strip()
+            assert active == second, "the second window could not be activated"
             type_keys("cd")
             time.sleep(1.5)
             what = "%s switched after %d ms" % (trigger, wait * 1000)
             expect(lambda: gtk.text("other"), "cd", "the second window, " + what)
             first = gtk.text("plain")
             print("  %s: the first window holds %r" % (what, first), flush=True)
-            said = s.log()[len(before):]
             if first not in ("ab " + trigger, "ab " + replacement):
-                assert STOPPED_TYPING in said or NOT_RETYPED in said, (what, first, said)
+                # The expansion may still wait (a second at most) for keys of ours to come back.
+                assert wait_for(lambda: STOPPED_TYPING in s.log()[len(before):] or
+                                NOT_RETYPED in s.log()[len(before):], 3), (what, first, s.log())
             assert wait_for(lambda: clipboard() == b"the user's clipboard", 3), clipboard()
             gtk.terminate()
             gtk.process.wait(5)  # its windows gone before the next ones are looked up
