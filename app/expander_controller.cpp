@@ -150,9 +150,10 @@ std::string triggerNotRetypedMessage() {
 // Every key the expansion posts asks first whether the focus is still the trigger's.
 class BoundPoster {
 public:
-    BoundPoster(Bridge::FocusBoundPoster& poster, std::function<bool()> focusStays)
+    BoundPoster(Bridge::FocusBoundPoster& poster, std::function<bool()> focusStays,
+                std::optional<Platform::WindowFocus> expected)
         : poster_(poster) {
-        poster_.bind(std::move(focusStays));
+        poster_.bind(std::move(focusStays), expected);
     }
     ~BoundPoster() { poster_.release(); }
     BoundPoster(const BoundPoster&) = delete;
@@ -197,7 +198,8 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
         env_.log(focusMovingMessage());
         return;
     }
-    const BoundPoster bound(poster_, [this, &origin] { return windowsStay(origin); });
+    const BoundPoster bound(
+        poster_, [this, &origin] { return windowsStay(origin); }, origin.windows);
 
     // The user's clipboard is saved whole before anything is erased; when it cannot be, the
     // replacement is typed and the clipboard's owner left alone.

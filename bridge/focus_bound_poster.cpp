@@ -2,8 +2,10 @@
 
 namespace Bridge {
 
-void FocusBoundPoster::bind(std::function<bool()> focusStays) {
+void FocusBoundPoster::bind(std::function<bool()> focusStays,
+                            std::optional<Platform::WindowFocus> expected) {
     focusStays_ = std::move(focusStays);
+    expected_ = expected;
     left_ = false;
     pressRefused_ = false;
 }
@@ -18,6 +20,13 @@ bool FocusBoundPoster::post(const Platform::Event& event) {
         if (!left_ && focusStays_ && !focusStays_()) left_ = true;
         pressRefused_ = left_;
         if (left_) return false;
+        if (expected_) {
+            const bool taken = poster_.postInto(event, *expected_);
+            // Refused for a focus that moved after the check above: nothing more goes out.
+            if (!taken && focusStays_ && !focusStays_()) left_ = true;
+            pressRefused_ = !taken;
+            return taken;
+        }
         break;
     case Platform::EventType::keyUp:
         if (pressRefused_) return false;

@@ -3,6 +3,7 @@
 #include "platform/event_poster.h"
 
 #include <functional>
+#include <optional>
 
 namespace Bridge {
 
@@ -14,8 +15,10 @@ class FocusBoundPoster final : public Platform::EventPoster {
 public:
     explicit FocusBoundPoster(Platform::EventPoster& poster) : poster_(poster) {}
 
-    // From now until release(), a press goes out only while `focusStays` says so.
-    void bind(std::function<bool()> focusStays);
+    // From now until release(), a press goes out only while `focusStays` says so and, where
+    // the system can check it with the press, while the window focus is `expected`.
+    void bind(std::function<bool()> focusStays,
+              std::optional<Platform::WindowFocus> expected = std::nullopt);
     void release();
     // A press was refused since bind().
     bool focusLeft() const { return left_; }
@@ -25,6 +28,7 @@ public:
 private:
     Platform::EventPoster& poster_;
     std::function<bool()> focusStays_;
+    std::optional<Platform::WindowFocus> expected_;
     bool left_ = false;
     bool pressRefused_ = false;
 };
