@@ -68,3 +68,36 @@ TEST(FocusBoundPoster, ANewBindingStartsAfreshAndNoneLetsEverythingThrough) {
     EXPECT_TRUE(poster.post(Event::keyboard(3, true, {})));
     EXPECT_EQ(inner.posted, (std::vector<std::string>{"2v", "3v"}));
 }
+
+TEST(FocusBoundPoster, APressTheSystemRefusesForAMovedFocusEndsThePosting) {
+    // The system checks the focus with the press itself (X11: under a server grab): a focus
+    // that moved after our own check still gets nothing, and nothing later goes out.
+    class CheckingPoster : public RecordingPoster {
+    public:
+        bool postInto(const Event& event, const Platform::WindowFocus& expected) override {
+            return expected == now && post(event);
+        }
+        Platform::WindowFocus now{1, 1, true};
+    };
+    CheckingPoster inner;
+    FocusBoundPoster poster(inner);
+    const Platform::WindowFocus origin{1, 1, true};
+    poster.bind([&] { return inner.now == origin; }, origin);
+    EXPECT_TRUE(poster.post(Event::keyboard(1, true, {})));
+    EXPECT_TRUE(poster.post(Event::keyboard(1, false, {})));
+    inner.now = {2, 1, false}; // moved between our check and the press
+    bool checked = false;
+    poster.bind(
+        [&] {
+            const bool stays = checked ? inner.now == origin : true;
+            checked = true;
+            return stays;
+        },
+        origin);
+    EXPECT_FALSE(poster.post(Event::keyboard(2, true, {})));
+    EXPECT_FALSE(poster.post(Event::keyboard(2, false, {})));
+    EXPECT_TRUE(poster.focusLeft());
+    inner.now = origin;
+    EXPECT_FALSE(poster.post(Event::keyboard(3, true, {})));
+    EXPECT_EQ(inner.posted, (std::vector<std::string>{"1v", "1^"}));
+}
