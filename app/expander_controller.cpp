@@ -40,8 +40,8 @@ ExpanderController::ExpanderController(ConfigStore store, ControllerEnvironment 
     : env_(std::move(env)), services_(env_.services), store_(std::move(store)),
       translator_(*services_.inputSources), frontmost_(*services_.workspace),
       focusWatcher_(*services_.accessibility), policy_(Config().policy(std::nullopt)),
-      clipboard_(*services_.pasteboard, *services_.mainLoop, *services_.eventPoster,
-                 *services_.clock) {}
+      poster_(*services_.eventPoster),
+      clipboard_(*services_.pasteboard, *services_.mainLoop, poster_, *services_.clock) {}
 
 ExpanderController::~ExpanderController() = default;
 
@@ -64,8 +64,8 @@ void ExpanderController::releaseOnMainLoop(std::shared_ptr<ExpanderController> s
 void ExpanderController::process(const InputEvent& event, std::optional<std::uint64_t> tapNumber) {
     // Only an expansion of this event or a later one reads the log, from after its event.
     if (tapNumber) tapLog_.keepFrom(*tapNumber + 1);
-    const bool allowed = config_.settings.enabled && !paused_ && !secureInput_ &&
-                         policy_.expansionEnabled &&
+    const bool allowed = !quitting_.load(std::memory_order_relaxed) && config_.settings.enabled &&
+                         !paused_ && !secureInput_ && policy_.expansionEnabled &&
                          (config_.settings.expandWhenIMEActive || !imeActive_);
     if (!allowed) {
         engine_.handle(InputEvent::reset());
@@ -87,10 +87,24 @@ bool ExpanderController::inputMethodHoldsExpansion() {
     return active;
 }
 
-bool ExpanderController::canInjectSince(std::optional<std::int32_t> origin) {
+ExpanderController::FocusOrigin ExpanderController::focusOrigin() {
+    FocusOrigin origin;
+    origin.windows = services_.accessibility->windowFocus();
+    origin.processID =
+        Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput).processID;
+    return origin;
+}
+
+// The input focus moves at once and the window manager's active window later: both must
+// still name the trigger's window.
+bool ExpanderController::windowsStay(const FocusOrigin& origin) {
+    return services_.accessibility->windowFocus() == origin.windows;
+}
+
+bool ExpanderController::canInjectSince(const FocusOrigin& origin) {
     const FocusSnapshot now =
         Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput);
-    return InjectionGuard::canInject(now, origin);
+    return InjectionGuard::canInject(now, origin.processID) && windowsStay(origin);
 }
 
 namespace {
@@ -117,6 +131,44 @@ std::string focusMovedMessage() {
                      "貼上前焦點已移動，取消展開");
 }
 
+std::string focusMovingMessage() {
+    return localized("Focus was moving when the trigger was typed; left it as typed",
+                     "輸入觸發字時焦點正在移動，觸發字保留原樣");
+}
+
+std::string focusMovedWhileTypingMessage() {
+    return localized("Focus moved while the replacement was typed; stopped typing",
+                     "輸入替換文字時焦點已移動，停止輸入");
+}
+
+std::string triggerNotRetypedMessage() {
+    return localized("Focus moved after the trigger was erased; it could not be typed back",
+                     "觸發字刪除後焦點已移動，無法重新輸入觸發字");
+}
+
+// Every key the expansion posts asks first whether the focus is still the trigger's.
+class BoundPoster {
+public:
+    BoundPoster(Bridge::FocusBoundPoster& poster, std::function<bool()> focusStays,
+                std::optional<Platform::WindowFocus> expected)
+        : poster_(poster) {
+        poster_.bind(std::move(focusStays), expected);
+    }
+    ~BoundPoster() { poster_.release(); }
+    BoundPoster(const BoundPoster&) = delete;
+    BoundPoster& operator=(const BoundPoster&) = delete;
+
+private:
+    Bridge::FocusBoundPoster& poster_;
+};
+
+std::string noAccessibilityBusMessage() {
+    return localized("No accessibility bus on this desktop: password fields, lists and "
+                     "buttons cannot be recognised, so triggers expand in them too",
+                     "此桌面沒有輔助使用匯流排：無法辨識密碼欄、清單與按鈕，"
+                     "觸發字在其中也會展開");
+}
+
 std::string shuttingDownMessage() {
     return localized("Shutting down; expansion cancelled", "程式正在結束，取消展開");
 }
@@ -136,8 +188,17 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
     InjectionMode mode = InjectionPlanner::mode(text, snippet.mode.value_or(policy_.mode),
                                                 config_.settings.keysMaxLength);
 
-    const std::optional<std::int32_t> origin =
-        Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput).processID;
+    const FocusOrigin origin = focusOrigin();
+    // Keys typed while the focus moves may have gone to either window, and the focus read now
+    // is not the trigger's once a move was heard of after its last key.
+    const bool movedSince =
+        focusMovesAtEvent_ && *focusMovesAtEvent_ != focusMoves_.load(std::memory_order_relaxed);
+    if ((origin.windows && !origin.windows->settled) || movedSince) {
+        env_.log(focusMovingMessage());
+        return;
+    }
+    const BoundPoster bound(
+        poster_, [this, &origin] { return windowsStay(origin); }, origin.windows);
 
     // The user's clipboard is saved whole before anything is erased; when it cannot be, the
     // replacement is typed and the clipboard's owner left alone.
@@ -160,24 +221,33 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
         return;
     }
 
-    Bridge::SyntheticEvents::postBackspaces(*services_.eventPoster, *services_.clock,
-                                            match.deleteCount);
-    if (text.empty()) return;
-
+    bool erased = false;
+    const auto erase = [&] {
+        Bridge::SyntheticEvents::postBackspaces(poster_, *services_.clock, match.deleteCount);
+        erased = true;
+    };
     PasteResult result = PasteResult::notSaved;
-    if (saved)
+    if (saved && !text.empty())
         result = clipboard_.inject(std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs,
-                                   policy_.restoreDelayMs,
-                                   [this, origin] { return canInjectSince(origin); });
+                                   policy_.restoreDelayMs, [&] {
+                                       if (!canInjectSince(origin)) return false;
+                                       erase();
+                                       return !poster_.focusLeft();
+                                   });
     if (result != PasteResult::changed && result != PasteResult::notSaved) {
         logPasteResult(result);
+        if (erased && result != PasteResult::pasted) env_.log(triggerNotRetypedMessage());
         return;
     }
     // Keys mode, chosen or as the clipboard's stand-in (nothing of the clipboard touched).
-    if (canInjectSince(origin))
-        Bridge::KeysInjector::inject(*services_.eventPoster, *services_.clock, text);
-    else
+    if (!canInjectSince(origin)) {
         env_.log(focusMovedMessage());
+        return;
+    }
+    if (!erased) erase();
+    if (text.empty()) return;
+    Bridge::KeysInjector::inject(poster_, *services_.clock, text);
+    if (poster_.focusLeft()) env_.log(focusMovedWhileTypingMessage());
 }
 
 // Keys typed after the trigger have reached the application already, and more may come
@@ -185,15 +255,14 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
 // the replacement when that is the wrong place. They still wait on this queue, so a trigger
 // completed among them fires afterwards.
 void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumber,
-                                       const std::string& text, std::optional<std::int32_t> origin,
+                                       const std::string& text, const FocusOrigin& origin,
                                        std::optional<Bridge::ClipboardInjector::Saved> saved) {
-    OrderedTyping typing(*services_.mainLoop, *services_.eventPoster, *services_.clock, tapLog_,
-                         tapNumber, static_cast<std::size_t>(match.deleteCount));
+    OrderedTyping typing(*services_.mainLoop, poster_, *services_.clock, tapLog_, tapNumber,
+                         static_cast<std::size_t>(match.deleteCount));
     if (!typing.begin()) return; // a caret key came: the trigger stays as typed
     std::vector<std::string> replacement;
     for (std::string_view c : splitGraphemes(text))
         replacement.emplace_back(c);
-    const auto withoutTrigger = [](const std::vector<std::string>& typed) { return typed; };
     const auto cleared = [](const std::vector<std::string>&) { return std::vector<std::string>{}; };
     const auto replaced = [&](const std::vector<std::string>& typed) {
         std::vector<std::string> wanted = replacement;
@@ -202,22 +271,33 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
     };
     if (!saved || text.empty()) {
         // Keys mode. Nothing is erased yet, so a moved focus leaves everything as it was.
-        if (!text.empty() && !canInjectSince(origin))
+        if (!text.empty() && !canInjectSince(origin)) {
             env_.log(focusMovedMessage());
-        else
-            typing.settle(replaced);
+            return;
+        }
+        if (!beginErasing()) return;
+        // Keys the user typed in the window switched to also stop the typing here.
+        const bool whole = typing.settle(replaced);
+        mustFinish_.store(false);
+        if (poster_.focusLeft() || (!whole && !windowsStay(origin)))
+            env_.log(focusMovedWhileTypingMessage());
         return;
     }
-    // Nothing of the user's may stand where the paste goes; it is typed again after it. The
-    // erasing overlaps the clipboard's preparation.
-    typing.start(cleared);
+    // Nothing of the user's may stand where the paste goes; it is typed again after it. It
+    // is erased only once the clipboard is ready and the focus is seen where it was, right
+    // before the shortcut, so that a focus moving meanwhile finds the user's text whole.
+    bool erasing = false;
     const Bridge::PasteResult result = clipboard_.inject(
         std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
         [&] {
+            if (!canInjectSince(origin) || !beginErasing()) return false;
+            erasing = true;
             // When our keys do not come back in time, the paste goes
             // ahead as it always did; only a caret key stops it.
-            return canInjectSince(origin) && (typing.settle(cleared) || !typing.caretMoved());
-        });
+            const bool erased = typing.settle(cleared) || !typing.caretMoved();
+            return erased && !poster_.focusLeft();
+        },
+        [this] { mustFinish_.store(false); });
     if (result == Bridge::PasteResult::pasted) {
         typing.notePaste(text, clipboard_.fetchOutstanding());
         typing.settle(replaced);
@@ -228,8 +308,17 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
         typing.settle(replaced);
         return;
     }
-    typing.settle(withoutTrigger); // what was erased of the user's comes back
     logPasteResult(result);
+    if (erasing) retypeErased(typing, origin);
+    mustFinish_.store(false);
+}
+
+void ExpanderController::retypeErased(OrderedTyping& typing, const FocusOrigin& origin) {
+    // Typed anywhere else, the trigger would be the user's text in the wrong place.
+    if (!poster_.focusLeft() && canInjectSince(origin))
+        typing.settle([](const std::vector<std::string>& typed) { return typed; });
+    else
+        env_.log(triggerNotRetypedMessage());
 }
 
 void ExpanderController::logPasteResult(Bridge::PasteResult result) {
@@ -253,6 +342,29 @@ void ExpanderController::logPasteResult(Bridge::PasteResult result) {
 
 // --- main thread
 
+void ExpanderController::quit(std::function<void()> terminate) {
+    // Either this sees the expansion's mark or the expansion sees the quit (beginErasing).
+    if (quitting_.exchange(true) || !mustFinish_.load()) {
+        if (terminate) terminate();
+        return;
+    }
+    auto once = std::make_shared<std::function<void()>>(std::move(terminate));
+    auto fire = [once] {
+        if (auto f = std::exchange(*once, {})) f();
+    };
+    quitTimer_ = services_.mainLoop->addRepeatingTimer(quitWait, fire);
+    quitPoll_ = services_.mainLoop->addRepeatingTimer(std::chrono::milliseconds(5), [this, fire] {
+        if (!mustFinish_.load()) fire();
+    });
+}
+
+bool ExpanderController::beginErasing() {
+    mustFinish_.store(true);
+    if (!quitting_.load()) return true;
+    mustFinish_.store(false);
+    return false;
+}
+
 void ExpanderController::setPaused(bool paused) {
     updateStatus([&](ExpanderStatus& s) { s.paused = paused; });
     submit([paused](ExpanderController& c) {
@@ -270,9 +382,12 @@ void ExpanderController::start() {
         // Nothing but the hand-over happens here, so the tap is never held up.
         if (auto self = weak.lock()) {
             const std::uint64_t number = self->tapLog_.addUser(event);
-            self->work_.async([weak, event, number] {
+            const std::uint64_t moves = self->focusMoves_.load(std::memory_order_relaxed);
+            self->work_.async([weak, event, number, moves] {
                 if (auto c = weak.lock()) {
+                    c->focusMovesAtEvent_ = moves;
                     c->process(event, number);
+                    c->focusMovesAtEvent_.reset();
                     releaseOnMainLoop(std::move(c));
                 }
             });
@@ -295,6 +410,7 @@ void ExpanderController::start() {
     };
     focusWatcher_.onFocusChanged = [weak] {
         if (auto self = weak.lock()) {
+            self->focusMoves_.fetch_add(1, std::memory_order_relaxed);
             // Fcitx5 keeps a state per field and announces no switch.
             self->translator_.refreshInputSource();
             self->submit([](ExpanderController& c) { c.engine_.handle(InputEvent::reset()); });
@@ -320,11 +436,9 @@ void ExpanderController::logAccessibilitySupport() {
     const std::optional<Platform::AccessibilitySupport> support =
         services_.accessibility->support();
     if (!support) return;
+    busReachable_ = support->busReachable;
     if (!support->busReachable)
-        env_.log(localized("No accessibility bus on this desktop: password fields, lists and "
-                           "buttons cannot be recognised, so triggers expand in them too",
-                           "此桌面沒有輔助使用匯流排：無法辨識密碼欄、清單與按鈕，"
-                           "觸發字在其中也會展開"));
+        env_.log(noAccessibilityBusMessage());
     else if (support->toolkitsEnabled == false)
         env_.log(localized("The desktop's accessibility switch is off: password fields of Qt and "
                            "Chromium-based applications cannot be recognised (see README)",
@@ -341,6 +455,7 @@ void ExpanderController::pointFocusWatcherAtFrontmost() {
 }
 
 void ExpanderController::frontmostChanged(const std::optional<std::string>& bundleID) {
+    focusMoves_.fetch_add(1, std::memory_order_relaxed);
     pointFocusWatcherAtFrontmost();
     submit([bundleID](ExpanderController& c) {
         c.policy_ =
@@ -379,6 +494,15 @@ void ExpanderController::poll() {
     if (im && !tap_->isRunning() && tap_->start())
         env_.log(localized("Started listening to the keyboard", "已開始監聽鍵盤"));
     updateStatus([&](ExpanderStatus& s) { s.listening = tap_->isRunning(); });
+
+    // The accessibility bus may go away and come back (a session manager restarts it).
+    if (busReachable_) {
+        const std::optional<Platform::AccessibilitySupport> support =
+            services_.accessibility->support();
+        const bool reachable = support && support->busReachable;
+        if (*busReachable_ && !reachable) env_.log(noAccessibilityBusMessage());
+        busReachable_ = reachable;
+    }
 
     // A silent switch back to a layout (Fcitx5) is heard of here; keys are dropped until then.
     if (translator_.isIMEActive()) translator_.refreshInputSource();

@@ -6,6 +6,7 @@
 #include "app/tap_log.h"
 #include "bridge/clipboard_injector.h"
 #include "bridge/event_tap.h"
+#include "bridge/focus_bound_poster.h"
 #include "bridge/focus_watcher.h"
 #include "bridge/frontmost_app.h"
 #include "bridge/key_translator.h"
@@ -16,6 +17,7 @@
 #include "platform/key_codes.h"
 #include "platform/services.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,8 @@
 #include <string_view>
 
 namespace App {
+
+class OrderedTyping;
 
 // What run mode is wired to: the desktop's services, the log and the wall clock.
 struct ControllerEnvironment {
@@ -57,6 +61,11 @@ public:
     void inputSourceChanged();
     void restartToApplyPermissions();
     void setPaused(bool paused);
+    // Asked to quit: no expansion starts any more; one that has erased its trigger goes on
+    // until its replacement is in (or the trigger typed back), then `terminate` runs on the
+    // main loop, after quitWait at the latest. Otherwise, or asked again, it runs at once.
+    static constexpr std::chrono::milliseconds quitWait{3000};
+    void quit(std::function<void()> terminate);
     // Main thread, once the main loop has stopped for good: puts back the user's clipboard
     // if an expansion was caught holding it.
     void restoreClipboardBeforeQuit() { clipboard_.restoreBeforeQuit(); }
@@ -86,11 +95,21 @@ private:
     // Runs `block` on the work queue with the controller held for as long as it runs.
     void submit(std::function<void(ExpanderController&)> block);
     static void releaseOnMainLoop(std::shared_ptr<ExpanderController> self);
-    bool canInjectSince(std::optional<std::int32_t> origin);
+    // Where a trigger was typed: its application and its window.
+    struct FocusOrigin {
+        std::optional<std::int32_t> processID;
+        std::optional<Platform::WindowFocus> windows;
+    };
+    FocusOrigin focusOrigin();
+    bool canInjectSince(const FocusOrigin& origin);
+    bool windowsStay(const FocusOrigin& origin);
     bool inputMethodHoldsExpansion();
     void insertInOrder(const Core::Match& match, std::uint64_t tapNumber, const std::string& text,
-                       std::optional<std::int32_t> origin,
+                       const FocusOrigin& origin,
                        std::optional<Bridge::ClipboardInjector::Saved> saved);
+    // After an expansion stopped halfway: puts back what was erased of the user's while the
+    // focus is still where it was, else says that it could not.
+    void retypeErased(OrderedTyping& typing, const FocusOrigin& origin);
     void logPasteResult(Bridge::PasteResult result);
 
     ControllerEnvironment env_;
@@ -103,8 +122,19 @@ private:
     std::unique_ptr<Bridge::EventTap> tap_;
     Bridge::FrontmostApp frontmost_;
     Bridge::FocusWatcher focusWatcher_;
+    // Focus moves heard of so far; each key handed to the work queue carries the count, so
+    // that a trigger whose window changed since is not expanded into another one.
+    std::atomic<std::uint64_t> focusMoves_{0};
     std::optional<Core::PermissionState> lastPermissions_;
     std::optional<Platform::Subscription> pollTimer_;
+    std::optional<bool> busReachable_; // the accessibility bus, once start-up has told
+    std::optional<Platform::Subscription> quitTimer_;
+    std::atomic<bool> quitting_{false}; // read on the work queue
+    // From the first key an expansion erases until its replacement is in: a quit waits.
+    std::atomic<bool> mustFinish_{false};
+    std::optional<Platform::Subscription> quitPoll_;
+    // Work queue: true when the expansion may go on erasing (no quit asked for).
+    bool beginErasing();
     TapLog tapLog_;
 
     // Work queue.
@@ -112,9 +142,12 @@ private:
     Core::ExpansionEngine engine_;
     Core::AppPolicy policy_;
     bool paused_ = false;
+    std::optional<std::uint64_t> focusMovesAtEvent_; // of the event being processed
     bool secureInput_ = false;
     bool imeActive_ = false;
     std::uint16_t pasteKeyCode_ = Platform::KeyCode::v;
+    // Every key of an expansion goes through it, bound to the window the trigger was typed in.
+    Bridge::FocusBoundPoster poster_;
     Bridge::ClipboardInjector clipboard_;
 
     // Declared last: destroyed first, so no block runs on a half-destroyed controller.

@@ -48,8 +48,11 @@ int runMode(const ConfigStore& store) {
 
     // SIGHUP reloads the configuration as the menu's command does: the way to reload from a
     // terminal, a script, or a desktop without a tray.
-    auto onTerm = loop.onSignal(SIGTERM, [&loop] { loop.terminate(); });
-    auto onInt = loop.onSignal(SIGINT, [&loop] { loop.terminate(); });
+    // An expansion under way finishes first: quitting between its erasing the trigger and
+    // its paste would leave the user's text without either.
+    const auto quit = [&loop, controller] { controller->quit([&loop] { loop.terminate(); }); };
+    auto onTerm = loop.onSignal(SIGTERM, quit);
+    auto onInt = loop.onSignal(SIGINT, quit);
     auto onHup = loop.onSignal(SIGHUP, [delegate] { delegate->reloadConfig(); });
     // SIGUSR1 toggles "Enable Expansion", for keys bound in a desktop without a tray.
     auto onUsr1 = loop.onSignal(SIGUSR1, [delegate] { delegate->togglePaused(); });

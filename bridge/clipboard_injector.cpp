@@ -65,7 +65,8 @@ ClipboardInjector::Saved ClipboardInjector::save() {
 PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
                                       std::uint16_t pasteKeyCode, std::int64_t prePasteDelayMs,
                                       std::int64_t restoreDelayMs,
-                                      const std::function<bool()>& canPaste) {
+                                      const std::function<bool()>& canPaste,
+                                      const std::function<void()>& shortcutSent) {
     assert(!mainLoop_.isMainThread() && "the injector waits for the main thread");
     fetchOutstanding_ = false;
 
@@ -110,16 +111,18 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
         }
     }
     // Without our text on the pasteboard the shortcut would paste something else.
-    const bool pasted = allowed && written;
+    bool pasted = allowed && written;
     bool fetched = true;
     if (pasted) {
         std::optional<std::uint64_t> requestsBefore;
         // With the loop gone nobody serves our text nor puts the user's back: no paste.
         if (!mainLoop_.callSync([&] { requestsBefore = pasteboard_.dataRequestCount(); }))
             return PasteResult::loopStopped;
-        SyntheticEvents::postPaste(poster_, clock_, pasteKeyCode);
-        clock_.sleepFor(delay(restoreDelayMs));
-        if (requestsBefore) fetched = waitForFetch(*requestsBefore, ourChangeCount);
+        // A poster may refuse the shortcut at the last moment (the focus moved).
+        pasted = SyntheticEvents::postPaste(poster_, clock_, pasteKeyCode);
+        if (pasted && shortcutSent) shortcutSent();
+        if (pasted) clock_.sleepFor(delay(restoreDelayMs));
+        if (pasted && requestsBefore) fetched = waitForFetch(*requestsBefore, ourChangeCount);
     }
 
     bool takenOver = false;

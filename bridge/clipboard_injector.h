@@ -59,9 +59,11 @@ public:
         bool loopStopped = false;     // the main loop had shut down: nothing could be read
     };
     Saved save();
+    // `shortcutSent` runs right after the paste shortcut went out.
     PasteResult inject(Saved saved, std::string_view text, std::uint16_t pasteKeyCode,
                        std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
-                       const std::function<bool()>& canPaste);
+                       const std::function<bool()>& canPaste,
+                       const std::function<void()>& shortcutSent = {});
 
     // After inject() pasted: the application had not fetched our text when the user's
     // contents went back, and nobody else took the clipboard, so a busy application can

@@ -84,8 +84,8 @@ std::int64_t typeText(Platform::EventPoster& poster, Platform::Clock& clock,
     return taken;
 }
 
-void postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode) {
-    postKey(poster, clock, keyCode, Platform::EventFlag::command);
+bool postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode) {
+    return postKey(poster, clock, keyCode, Platform::EventFlag::command);
 }
 
 } // namespace Bridge::SyntheticEvents

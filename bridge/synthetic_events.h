@@ -28,7 +28,7 @@ std::int64_t postBackspaces(Platform::EventPoster& poster, Platform::Clock& cloc
 // One key press per character, the character carried as the event's Unicode string.
 std::int64_t typeText(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text);
 
-// Command plus the given key.
-void postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode);
+// Command plus the given key; false when the system did not take the press.
+bool postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode);
 
 } // namespace Bridge::SyntheticEvents

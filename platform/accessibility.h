@@ -34,6 +34,18 @@ struct FocusedElement {
     std::optional<std::string> subrole; // likewise
 };
 
+// Which window takes typed keys and which one the window manager calls active. On X11 the
+// first is the input focus, which moves at once; the window manager names the second later,
+// so while the focus moves the two disagree.
+struct WindowFocus {
+    std::uint64_t input = 0; // 0 for none
+    std::uint64_t active = 0;
+    // The keys go into the active window (the input focus is it or inside it).
+    bool settled = false;
+
+    bool operator==(const WindowFocus&) const = default;
+};
+
 // The accessibility interface of the desktop, callable from any thread. Requests to an
 // application that does not answer give up after the messaging timeout.
 class Accessibility {
@@ -50,6 +62,8 @@ public:
                                                             std::function<void()> handler) = 0;
     // Absent when the desktop has no such notion (or a test desktop does not care).
     virtual std::optional<AccessibilitySupport> support() { return std::nullopt; }
+    // Cheap enough to ask before every key we post. Absent where the desktop does not tell.
+    virtual std::optional<WindowFocus> windowFocus() { return std::nullopt; }
 };
 
 } // namespace Platform

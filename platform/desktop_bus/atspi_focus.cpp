@@ -73,6 +73,7 @@ void AtspiFocus::State::roleArrived(std::uint64_t serial, std::uint32_t role) {
 
 void AtspiFocus::State::focusEvent(const std::string& sender, const std::string& path, bool gained,
                                    const std::shared_ptr<State>& self) {
+    if (!bus) return; // a signal of a bus let go of
     {
         std::lock_guard lock(mutex);
         // A loss is not looked at: it comes whenever the window is deactivated, often late,
@@ -155,50 +156,82 @@ void registerFocusEvents(GDBusConnection* bus, const char* registry) {
 
 } // namespace
 
-AtspiFocus::AtspiFocus(DesktopBus& bus) : state_(std::make_shared<State>()) {
-    state_->bus = bus.accessibility();
-    if (!state_->bus) return;
-    g_object_ref(state_->bus);
+AtspiFocus::AtspiFocus(DesktopBus& bus) : desktopBus_(bus), state_(std::make_shared<State>()) {
+    attach(bus.accessibility());
+    busWatch_ = bus.followAccessibility([this](GDBusConnection* connection) {
+        detach();
+        attach(connection);
+    });
+}
+
+void AtspiFocus::attach(GDBusConnection* connection) {
+    if (!connection) return;
+    g_object_ref(connection);
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->bus = connection;
+    }
     state_->signalId = g_dbus_connection_signal_subscribe(
-        state_->bus, nullptr, "org.a11y.atspi.Event.Object", "StateChanged", nullptr, "focused",
+        connection, nullptr, "org.a11y.atspi.Event.Object", "StateChanged", nullptr, "focused",
         G_DBUS_SIGNAL_FLAGS_NONE, onStateChanged, new std::weak_ptr<State>(state_),
         [](gpointer data) { delete static_cast<std::weak_ptr<State>*>(data); });
-    registerFocusEvents(state_->bus, "org.a11y.atspi.Registry");
+    registerFocusEvents(connection, "org.a11y.atspi.Registry");
     // A registry started anew knows nothing of us: without asking again, password fields
     // would go unseen from then on.
     registryWatch_ =
-        bus.watchName(state_->bus, "org.a11y.atspi.Registry",
-                      [connection = state_->bus, first = true](const std::string& owner) mutable {
-                          if (!std::exchange(first, false))
-                              registerFocusEvents(connection, owner.c_str());
-                      },
-                      {});
+        desktopBus_.watchName(connection, "org.a11y.atspi.Registry",
+                              [connection, first = true](const std::string& owner) mutable {
+                                  if (!std::exchange(first, false))
+                                      registerFocusEvents(connection, owner.c_str());
+                              },
+                              {});
+}
+
+// The bus is gone (or replaced): what it told belongs to applications that speak on it no more.
+void AtspiFocus::detach() {
+    registryWatch_.cancel();
+    GDBusConnection* connection = nullptr;
+    {
+        std::lock_guard lock(state_->mutex);
+        connection = std::exchange(state_->bus, nullptr);
+        state_->focused.reset();
+    }
+    state_->pids.clear();
+    if (!connection) return;
+    g_dbus_connection_signal_unsubscribe(connection, state_->signalId);
+    g_object_unref(connection);
 }
 
 AtspiFocus::~AtspiFocus() {
-    registryWatch_.cancel();
-    if (!state_->bus) return;
-    g_dbus_connection_signal_unsubscribe(state_->bus, state_->signalId);
-    g_object_unref(state_->bus);
+    busWatch_.cancel();
+    detach();
 }
 
 bool AtspiFocus::available() const {
+    std::lock_guard lock(state_->mutex);
     return state_->bus != nullptr;
 }
 
 std::optional<FocusedElement> AtspiFocus::focusedElement(std::int32_t pid,
                                                          std::chrono::milliseconds timeout) {
     std::optional<Focused> focused;
+    GDBusConnection* bus = nullptr;
     {
         std::lock_guard lock(state_->mutex);
         focused = state_->focused;
+        if (state_->bus) bus = static_cast<GDBusConnection*>(g_object_ref(state_->bus));
     }
-    if (!focused || focused->pid != pid) return std::nullopt;
+    // Dropped however this returns: the main loop may let go of the bus meanwhile.
+    const std::unique_ptr<GDBusConnection, void (*)(GDBusConnection*)> held(
+        bus, [](GDBusConnection* c) {
+            if (c) g_object_unref(c);
+        });
+    if (!bus || !focused || focused->pid != pid) return std::nullopt;
     if (!focused->role) {
         GVariant* reply = g_dbus_connection_call_sync(
-            state_->bus, focused->sender.c_str(), focused->path.c_str(),
-            "org.a11y.atspi.Accessible", "GetRole", nullptr, G_VARIANT_TYPE("(u)"),
-            G_DBUS_CALL_FLAGS_NONE, static_cast<int>(timeout.count()), nullptr, nullptr);
+            bus, focused->sender.c_str(), focused->path.c_str(), "org.a11y.atspi.Accessible",
+            "GetRole", nullptr, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+            static_cast<int>(timeout.count()), nullptr, nullptr);
         if (!reply) return std::nullopt;
         guint32 role = 0;
         g_variant_get(reply, "(u)", &role);
@@ -210,7 +243,7 @@ std::optional<FocusedElement> AtspiFocus::focusedElement(std::int32_t pid,
 }
 
 Subscription AtspiFocus::observe(std::int32_t pid, std::function<void()> handler) {
-    if (!state_->bus) return {};
+    // Kept while the bus is away: the handlers hear the bus that comes back.
     const auto id = state_->nextHandler++;
     state_->handlers.emplace(id, std::make_pair(pid, std::move(handler)));
     return Subscription([weak = std::weak_ptr<State>(state_), id] {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+typedef struct _GDBusConnection GDBusConnection;
+
 namespace Platform {
 
 class DesktopBus;
@@ -18,12 +20,14 @@ class DesktopBus;
 // (Tk, many plain X clients) send no events and are never in the picture.
 class AtspiFocus {
 public:
-    // Built on the main thread; inactive when there is no accessibility bus.
+    // Built on the main thread; inactive while there is no accessibility bus, and follows the
+    // bus when the desktop starts it anew.
     explicit AtspiFocus(DesktopBus& bus);
     ~AtspiFocus();
     AtspiFocus(const AtspiFocus&) = delete;
     AtspiFocus& operator=(const AtspiFocus&) = delete;
 
+    // Any thread.
     bool available() const;
 
     // The element that got the focus last, when it belongs to process `pid`. Its role comes
@@ -39,8 +43,13 @@ public:
     struct State;
 
 private:
+    void attach(GDBusConnection* connection);
+    void detach();
+
+    DesktopBus& desktopBus_;
     std::shared_ptr<State> state_;
     Subscription registryWatch_;
+    Subscription busWatch_;
 };
 
 } // namespace Platform

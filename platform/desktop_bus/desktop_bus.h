@@ -2,7 +2,10 @@
 
 #include "platform/subscription.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 typedef struct _GDBusConnection GDBusConnection;
@@ -29,6 +32,16 @@ public:
     // bus launcher if the desktop has one). Null when there is none.
     GDBusConnection* accessibility();
 
+    // Calls `changed` with the new connection (null while there is none) whenever the session
+    // bus goes away or comes back at its address (looked for every retry, as below).
+    Subscription followSession(std::function<void(GDBusConnection*)> changed);
+
+    // Calls `changed` with the new connection (null while there is none) whenever the
+    // accessibility bus goes away or comes back: a desktop's session manager starts it anew
+    // after a crash. Once it is gone it is looked for again every `retry`, without starting it.
+    Subscription followAccessibility(std::function<void(GDBusConnection*)> changed);
+    static constexpr int accessibilityRetryMs = 1000;
+
     // Calls `appeared` with the unique name of `name`'s owner whenever it gets one, and
     // `vanished` whenever it has none; one of them soon after the call, for the state then.
     // Inactive without the connection.
@@ -37,7 +50,28 @@ public:
                            std::function<void()> vanished);
 
 private:
+    using Followers = std::map<std::uint64_t, std::function<void(GDBusConnection*)>>;
+    Subscription follow(Followers& followers, std::function<void(GDBusConnection*)> changed);
+    unsigned long whenClosed(GDBusConnection* connection, void (DesktopBus::*closed)());
+    void sessionClosed();
+    void sessionFound(GDBusConnection* connection);
+    void watchLauncher();
+    void accessibilityClosed();
+    void lookForAccessibility();
+    void accessibilityFound(GDBusConnection* connection);
+
     bool sessionTried_ = false;
+    unsigned long closedHandler_ = 0;
+    unsigned long sessionClosedHandler_ = 0;
+    unsigned retryTimer_ = 0;
+    unsigned sessionRetryTimer_ = 0;
+    bool looking_ = false;
+    Followers followers_;
+    Followers sessionFollowers_;
+    std::uint64_t nextFollower_ = 1;
+    Subscription launcherWatch_;
+    // Answers still on their way hold it weakly.
+    std::shared_ptr<DesktopBus*> self_ = std::make_shared<DesktopBus*>(this);
     bool accessibilityTried_ = false;
     GDBusConnection* session_ = nullptr;
     GDBusConnection* accessibility_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Platform {
 
@@ -84,10 +85,22 @@ int nextItemNumber() {
 } // namespace
 
 StatusNotifierItem::StatusNotifierItem(DesktopBus& bus, GDBusConnection* connection)
-    : connection_(connection), busName_("org.kde.StatusNotifierItem-" + std::to_string(::getpid()) +
-                                        "-" + std::to_string(nextItemNumber())),
-      menu_(connection) {
+    : connection_(nullptr), busName_("org.kde.StatusNotifierItem-" + std::to_string(::getpid()) +
+                                     "-" + std::to_string(nextItemNumber())),
+      bus_(bus) {
+    attach(connection);
+    sessionWatch_ = bus.followSession([this](GDBusConnection* now) {
+        detach();
+        attach(now);
+    });
+}
+
+void StatusNotifierItem::attach(GDBusConnection* connection) {
+    connection_ = connection;
+    if (!connection_) return;
     cancellable_ = g_cancellable_new();
+    menu_ = std::make_unique<DBusMenu>(connection_);
+    menu_->setItems(menuItems_);
     GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     registration_ = g_dbus_connection_register_object(connection_, objectPath, info->interfaces[0],
                                                       &kVTable, this, nullptr, nullptr);
@@ -105,7 +118,7 @@ StatusNotifierItem::StatusNotifierItem(DesktopBus& bus, GDBusConnection* connect
         },
         this, nullptr);
 
-    watcherWatch_ = bus.watchName(
+    watcherWatch_ = bus_.watchName(
         connection_, kWatcher,
         [this](const std::string& owner) {
             watcher_ = owner;
@@ -118,17 +131,32 @@ StatusNotifierItem::StatusNotifierItem(DesktopBus& bus, GDBusConnection* connect
         });
 }
 
-StatusNotifierItem::~StatusNotifierItem() {
-    g_cancellable_cancel(cancellable_);
-    g_object_unref(cancellable_);
-    if (retry_) g_source_remove(retry_);
+// The bus went away: nothing of the item is left on it.
+void StatusNotifierItem::detach() {
+    if (cancellable_) {
+        g_cancellable_cancel(cancellable_);
+        g_object_unref(std::exchange(cancellable_, nullptr));
+    }
+    if (retry_) g_source_remove(std::exchange(retry_, 0));
     watcherWatch_.cancel();
-    if (nameOwnership_) g_bus_unown_name(nameOwnership_);
-    if (registration_) g_dbus_connection_unregister_object(connection_, registration_);
+    if (nameOwnership_) g_bus_unown_name(std::exchange(nameOwnership_, 0));
+    if (registration_)
+        g_dbus_connection_unregister_object(connection_, std::exchange(registration_, 0));
+    menu_.reset();
+    nameOwned_ = false;
+    watcher_.reset();
+    connection_ = nullptr;
+    if (shown_ == true) setShown(false);
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+    sessionWatch_.cancel();
+    visibilityChanged_ = nullptr;
+    detach();
 }
 
 void StatusNotifierItem::registerWithWatcher() {
-    if (!nameOwned_ || !watcher_ || retry_) return;
+    if (!connection_ || !nameOwned_ || !watcher_ || retry_) return;
     ++attempts_;
     g_dbus_connection_call(
         connection_, watcher_->c_str(), "/StatusNotifierWatcher", kWatcher,
@@ -186,6 +214,7 @@ void StatusNotifierItem::observeVisibility(std::function<void(bool)> changed) {
 }
 
 void StatusNotifierItem::emit(const char* signal, GVariant* arguments) {
+    if (!connection_) return;
     g_dbus_connection_emit_signal(connection_, nullptr, objectPath, kInterface, signal, arguments,
                                   nullptr);
 }
@@ -220,7 +249,8 @@ void StatusNotifierItem::setAppearsDisabled(bool disabled) {
 }
 
 void StatusNotifierItem::setMenu(std::vector<MenuItem> items) {
-    menu_.setItems(std::move(items));
+    menuItems_ = items;
+    if (menu_) menu_->setItems(std::move(items));
 }
 
 GVariant* StatusNotifierItem::property(const char* name) const {

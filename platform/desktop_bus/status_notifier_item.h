@@ -6,6 +6,7 @@
 #include "platform/subscription.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,7 +16,8 @@ namespace Platform {
 
 // The tray icon as a StatusNotifierItem with its menu over dbusmenu, on the session bus.
 // It registers with the StatusNotifierWatcher whenever one appears (a panel started late or
-// restarted); without one the item simply waits. Main thread only.
+// restarted); without one the item simply waits. When the session bus itself starts anew,
+// the item is offered again on the new one. Main thread only.
 class StatusNotifierItem final : public StatusItem {
 public:
     static constexpr const char* objectPath = "/StatusNotifierItem";
@@ -36,6 +38,8 @@ public:
     GVariant* property(const char* name) const;
 
 private:
+    void attach(GDBusConnection* connection);
+    void detach();
     void emit(const char* signal, GVariant* arguments = nullptr);
     void registerWithWatcher();
     void retryLater();
@@ -51,8 +55,11 @@ private:
     GCancellable* cancellable_ = nullptr;
     unsigned retry_ = 0;
     int attempts_ = 0;
-    DBusMenu menu_;
+    DesktopBus& bus_;
+    std::unique_ptr<DBusMenu> menu_;
+    std::vector<MenuItem> menuItems_; // offered again on a new bus
     Subscription watcherWatch_;
+    Subscription sessionWatch_;
 
     std::string symbol_;
     std::string accessibilityDescription_;

@@ -153,6 +153,39 @@ void SimDesktop::focus(SimElementId element) {
     notifyFocusObservers(window.pid);
 }
 
+void SimDesktop::focusAheadOfWindowManager(SimElementId element) {
+    std::int32_t pid = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!elements_.count(element)) return;
+        if (!lagging_) lagging_ = WindowManagerView{frontmost_, inputFocusWindowLocked()};
+        pid = windows_.at(elements_.at(element).window).pid;
+        frontmost_ = pid;
+    }
+    focus(element);
+}
+
+void SimDesktop::windowManagerCatchesUp() {
+    std::lock_guard lock(mutex_);
+    lagging_.reset();
+}
+
+std::uint64_t SimDesktop::inputFocusWindowLocked() const {
+    if (!frontmost_) return 0;
+    auto app = apps_.find(*frontmost_);
+    if (app == apps_.end() || !app->second.keyWindow) return 0;
+    return static_cast<std::uint64_t>(*app->second.keyWindow);
+}
+
+std::optional<WindowFocus> SimDesktop::windowFocus() {
+    std::lock_guard lock(mutex_);
+    WindowFocus out;
+    out.input = inputFocusWindowLocked();
+    out.active = lagging_ ? lagging_->window : out.input;
+    out.settled = out.input != 0 && out.input == out.active;
+    return out;
+}
+
 std::optional<SimElementId> SimDesktop::focusedElementId() {
     std::lock_guard lock(mutex_);
     return focusedElementLocked();
@@ -532,7 +565,7 @@ void SimDesktop::setMessagingTimeout(std::chrono::milliseconds timeout) {
 std::optional<std::int32_t> SimDesktop::focusedApplicationProcessID() {
     std::lock_guard lock(mutex_);
     if (!accessibilityTrusted_) return std::nullopt;
-    return frontmost_;
+    return lagging_ ? lagging_->pid : frontmost_;
 }
 
 std::optional<AccessibilitySupport> SimDesktop::support() {

@@ -63,6 +63,11 @@ public:
     // tells the application's focus observers.
     void focus(SimElementId element);
     std::optional<SimElementId> focusedElementId();
+    // Moves the keyboard focus to the element (its application to the front) the way X does
+    // before the window manager hears of it: the window and application reported as active
+    // stay the previous ones until windowManagerCatchesUp().
+    void focusAheadOfWindowManager(SimElementId element);
+    void windowManagerCatchesUp();
     std::string text(SimElementId element);
     void setText(SimElementId element, std::string text);
     std::int32_t processOf(SimElementId element);
@@ -121,6 +126,7 @@ public:
     std::optional<Subscription> observeFocusChanges(std::int32_t pid,
                                                     std::function<void()> handler) override;
     std::optional<AccessibilitySupport> support() override;
+    std::optional<WindowFocus> windowFocus() override;
     // What support() answers; absent (the default) means the desktop has nothing to say.
     void setAccessibilitySupport(std::optional<AccessibilitySupport> support);
     // Workspace
@@ -168,6 +174,7 @@ private:
     void paste(SimElementId element, std::optional<std::string> meant = std::nullopt);
     bool isPasteKey(std::uint16_t keyCode) const; // mutex held
     std::optional<SimElementId> focusedElementLocked() const;
+    std::uint64_t inputFocusWindowLocked() const;
     void notifyFocusObservers(std::int32_t pid); // mutex held
     void announceSelection();                    // mutex held
     void setTapEnabled(std::uint64_t id, bool enabled);
@@ -185,6 +192,12 @@ private:
     int nextWindow_ = 1;
     int nextElement_ = 1;
     std::optional<std::int32_t> frontmost_;
+    struct WindowManagerView {
+        std::optional<std::int32_t> pid;
+        std::uint64_t window = 0;
+    };
+    // What the window manager still reports while it lags behind the focus.
+    std::optional<WindowManagerView> lagging_;
     std::vector<SimInputSource> sources_;
     std::size_t selectedSource_ = 0;
     std::optional<std::size_t> unannouncedSource_;

@@ -36,6 +36,18 @@ std::optional<std::int32_t> X11Accessibility::focusedApplicationProcessID() {
     return app->processID;
 }
 
+std::optional<AccessibilitySupport> X11Accessibility::support() {
+    std::optional<AccessibilitySupport> now = support_;
+    if (now && focus_) now->busReachable = focus_->available();
+    return now;
+}
+
+std::optional<WindowFocus> X11Accessibility::windowFocus() {
+    std::lock_guard lock(mutex_);
+    if (lost_) return std::nullopt;
+    return X11WindowInfo::windowFocus(display_);
+}
+
 std::optional<FocusedElement> X11Accessibility::focusedElement() {
     if (!focus_ || !focus_->available()) return std::nullopt;
     // The last focus event may come from an application that is no longer in front.
@@ -46,7 +58,8 @@ std::optional<FocusedElement> X11Accessibility::focusedElement() {
 
 std::optional<Subscription> X11Accessibility::observeFocusChanges(std::int32_t pid,
                                                                   std::function<void()> handler) {
-    const bool viaAtspi = focus_ && focus_->available();
+    // Also while the accessibility bus is away: its focus events count once it is back.
+    const bool viaAtspi = focus_ != nullptr;
     if (!viaAtspi && !workspace_) return std::nullopt;
     auto shared = std::make_shared<std::function<void()>>(std::move(handler));
     Subscription elements =

@@ -32,7 +32,9 @@ public:
     std::optional<FocusedElement> focusedElement() override;
     std::optional<Subscription> observeFocusChanges(std::int32_t pid,
                                                     std::function<void()> handler) override;
-    std::optional<AccessibilitySupport> support() override { return support_; }
+    // What the platform found at start, with the accessibility bus as it is now.
+    std::optional<AccessibilitySupport> support() override;
+    std::optional<WindowFocus> windowFocus() override;
     // What the desktop was found to offer when the platform opened.
     void setSupport(AccessibilitySupport support) { support_ = support; }
 

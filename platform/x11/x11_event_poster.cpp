@@ -7,6 +7,7 @@
 #include "platform/x11/x11_keyboard.h"
 #include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_post_tags.h"
+#include "platform/x11/x11_window_info.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
@@ -165,6 +166,22 @@ bool X11EventPoster::post(const Event& event) {
     }
     XSync(display_, False);
     return !lost_;
+}
+
+bool X11EventPoster::postInto(const Event& event, const WindowFocus& expected) {
+    if (event.type() != EventType::keyDown) return post(event);
+    bool same = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (lost_) return false;
+        XGrabServer(display_);
+        same = X11WindowInfo::windowFocus(display_) == expected;
+    }
+    const bool taken = same && post(event);
+    std::lock_guard lock(mutex_);
+    XUngrabServer(display_);
+    XFlush(display_);
+    return taken;
 }
 
 bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {

@@ -40,6 +40,9 @@ public:
     ~X11EventPoster() override;
 
     bool post(const Event& event) override;
+    // The check and the press under one server grab: the window manager cannot move the
+    // focus between them.
+    bool postInto(const Event& event, const WindowFocus& expected) override;
 
     // Key codes borrowed right now (for tests).
     std::vector<std::uint8_t> borrowedKeyCodes();

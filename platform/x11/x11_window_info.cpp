@@ -31,6 +31,16 @@ bool read(Display* display, Window window, const char* name, Atom type, Property
     return ok && out.type != None && out.data != nullptr;
 }
 
+// None when it cannot be told (the window is gone).
+Window parentOf(Display* display, Window window) {
+    Window rootReturn = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) return None;
+    if (children) XFree(children);
+    return parent;
+}
+
 // The top-level window that carries WM_CLASS, from a focus window that may be a child.
 Window clientWindow(Display* display, Window window) {
     const Window root = DefaultRootWindow(display);
@@ -41,12 +51,7 @@ Window clientWindow(Display* display, Window window) {
             XFree(hint.res_class);
             return window;
         }
-        Window rootReturn = None, parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count)) break;
-        if (children) XFree(children);
-        window = parent;
+        window = parentOf(display, window);
     }
     X11Errors::takeLastError();
     return None;
@@ -89,6 +94,38 @@ std::optional<unsigned long> X11WindowInfo::activeWindow(Display* display) {
     const Window client = clientWindow(display, focus);
     if (client == None) return std::nullopt;
     return client;
+}
+
+WindowFocus X11WindowInfo::windowFocus(Display* display) {
+    X11Errors::install();
+    WindowFocus out;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    out.input = focus;
+    Property active;
+    if (!read(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW, active)) {
+        // No window manager: the focus is all there is (the pointer's window, for PointerRoot,
+        // cannot be followed).
+        out.active = focus;
+        out.settled = focus != None;
+        return out;
+    }
+    if (active.format == 32 && active.count >= 1)
+        out.active = static_cast<Window>(reinterpret_cast<long*>(active.data)[0]);
+    if (focus == None || out.active == None) return out;
+    // Keys go to the window under the pointer: only the window manager can tell which.
+    if (focus == PointerRoot) {
+        out.settled = true;
+        return out;
+    }
+    // A toolkit may give the focus to a child of its top-level window.
+    const Window root = DefaultRootWindow(display);
+    for (Window window = focus; window != None && window != root && !out.settled;
+         window = parentOf(display, window))
+        out.settled = window == out.active;
+    X11Errors::takeLastError();
+    return out;
 }
 
 std::optional<RunningApplication> X11WindowInfo::application(Display* display,

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace VantrelTest {
@@ -170,10 +172,186 @@ TEST_F(RunModeOnSimDesktop, FocusMovedDuringThePrePasteWait) {
     // The pre-paste wait starts after the Backspaces; move focus in the middle of it.
     run.sim.clock.at(run.sim.clock.now() + 25ms, [&] { run.sim.user.click(run.otherAppField); });
     run.type(";addr");
-    EXPECT_EQ(run.fieldText(), "");
+    // The trigger is erased only once the focus is seen in place right before the paste.
+    EXPECT_EQ(run.fieldText(), ";addr");
     EXPECT_EQ(run.sim.desktop.text(run.otherAppField), "");
     EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard());
     EXPECT_TRUE(run.logged("Focus moved before pasting; expansion cancelled"));
+}
+
+// Another window of the editor holds a field; the user's clipboard is full.
+Platform::SimElementId launchWithASecondEditorWindow(SimRunMode& run) {
+    auto& desktop = run.sim.desktop;
+    const auto field = desktop.addElement(desktop.addWindow(SimRunMode::editorPID), {});
+    run.launch();
+    run.sim.pasteboard.copy(usersClipboard());
+    return field;
+}
+
+// `there` is the start of `typed` followed by the start of what `replaced` adds to the text
+// before the trigger (the common start of the two).
+bool isTriggerThenReplacementStart(const std::string& there, const std::string& typed,
+                                   const std::string& replaced) {
+    std::size_t common = 0;
+    while (common < typed.size() && common < replaced.size() && typed[common] == replaced[common])
+        ++common;
+    for (std::size_t i = common; i <= typed.size(); ++i)
+        for (std::size_t j = common; j <= replaced.size(); ++j)
+            if (there == typed.substr(0, i) + replaced.substr(common, j - common)) return true;
+    return false;
+}
+
+TEST_F(RunModeOnSimDesktop, AFocusMovingWhenTheTriggerIsReadLeavesItAsTyped) {
+    // The trigger went to a window of the editor; by the time the work queue reads it the
+    // input focus is in another of its windows, which the window manager may not have
+    // named yet. Nothing may be erased or typed there.
+    const std::string moving = "Focus was moving when the trigger was typed; left it as typed";
+    struct Case {
+        const char* trigger;
+        bool windowManagerCaughtUp; // then the move was heard of after the trigger's last key
+    };
+    const Case cases[] = {{";sig", false}, {";addr", false}, {";sig", true}, {";addr", true}};
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        const auto secondWindowField = launchWithASecondEditorWindow(run);
+        auto& desktop = run.sim.desktop;
+        run.clearLog();
+        HeldWorkQueue held(run);
+        run.sim.user.type(c.trigger);
+        desktop.focusAheadOfWindowManager(secondWindowField);
+        if (c.windowManagerCaughtUp) desktop.windowManagerCatchesUp();
+        run.sim.loop.runUntilIdle();
+        held.release();
+        run.settle();
+        EXPECT_EQ(run.fieldText(), c.trigger) << c.trigger << c.windowManagerCaughtUp;
+        EXPECT_EQ(desktop.text(secondWindowField), "") << c.trigger << c.windowManagerCaughtUp;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard());
+        EXPECT_EQ(run.logLines(), std::vector<std::string>{moving}) << c.trigger;
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, AFocusMovingDuringAnExpansionGetsNoneOfItInTheOtherWindow) {
+    // The input focus moves to another window of the same application at every moment of
+    // the expansion; the window manager hears of it a little later. Whatever the moment, the
+    // other window gets nothing of ours, and the trigger's window holds the trigger as typed,
+    // the whole replacement, or (keys typed already, or the trigger erased just before the
+    // move) what stood there with a line in the log saying so.
+    const std::string stoppedTyping = "Focus moved while the replacement was typed; stopped typing";
+    const std::string notRetyped =
+        "Focus moved after the trigger was erased; it could not be typed back";
+    struct Case {
+        const char* typed;
+        const char* replaced;
+    };
+    const Case cases[] = {{"ab ;sig", "ab Regards"}, {"ab ;addr", "ab 1 Main St, 台北 😀"}};
+    for (const Case& c : cases) {
+        std::set<std::string> outcomes;
+        for (int at = 0; at <= 80; ++at) {
+            SimRunMode run(kConfig);
+            const auto secondWindowField = launchWithASecondEditorWindow(run);
+            auto& desktop = run.sim.desktop;
+            run.sim.user.type("ab ");
+            run.clearLog();
+            const auto start = run.sim.clock.now();
+            run.sim.clock.at(start + std::chrono::milliseconds(at),
+                             [&] { desktop.focusAheadOfWindowManager(secondWindowField); });
+            run.sim.clock.at(start + std::chrono::milliseconds(at + 5),
+                             [&] { desktop.windowManagerCatchesUp(); });
+            run.type(std::string(c.typed).substr(3));
+            const std::string there = run.fieldText();
+            const std::string where = std::string(c.typed) + " moved at " + std::to_string(at);
+            EXPECT_EQ(desktop.text(secondWindowField), "") << where;
+            EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << where;
+            if (there == c.typed) {
+                outcomes.insert("left");
+            } else if (there == c.replaced) {
+                outcomes.insert("replaced");
+            } else {
+                // Stopped halfway: only ever what was left of the trigger and a prefix of the
+                // replacement, and said so.
+                outcomes.insert("stopped");
+                EXPECT_TRUE(run.logged(stoppedTyping) || run.logged(notRetyped))
+                    << where << ": " << there;
+                EXPECT_TRUE(isTriggerThenReplacementStart(there, c.typed, c.replaced))
+                    << where << ": " << there;
+            }
+        }
+        // The moments cover the time before the expansion, during it and after it.
+        EXPECT_TRUE(outcomes.count("replaced")) << c.typed;
+        EXPECT_TRUE(outcomes.count("left") || outcomes.count("stopped")) << c.typed;
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, AQuitDuringAnExpansionLetsItFinishFirst) {
+    // SIGTERM at any moment of a clipboard expansion: once the trigger is being erased, the
+    // expansion goes on until its replacement is in before the main loop stops; before, it
+    // stops at once and the trigger stays. Never the trigger gone without its replacement,
+    // and the user's clipboard goes back either way.
+    int quitsDuring = 0;
+    int waitedForTheReplacement = 0;
+    for (int at = 0; at <= 60; at += 3) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        std::optional<std::string> fieldAtQuit;
+        run.sim.clock.at(run.sim.clock.now() + std::chrono::milliseconds(at), [&] {
+            run.sim.loop.post([&] {
+                run.controller->quit([&] {
+                    fieldAtQuit = run.fieldText();
+                    run.sim.loop.shutdown();
+                });
+            });
+        });
+        run.type("ab ;addr");
+        run.controller->restoreClipboardBeforeQuit();
+        if (!fieldAtQuit) continue; // the expansion was over before this moment
+        ++quitsDuring;
+        const std::string where = "quit at " + std::to_string(at) + " ms";
+        const std::set<std::string> whole = {"ab ;addr", "ab 1 Main St, 台北 😀"};
+        EXPECT_TRUE(whole.count(*fieldAtQuit)) << where << ": " << *fieldAtQuit;
+        EXPECT_TRUE(whole.count(run.fieldText())) << where << ": " << run.fieldText();
+        waitedForTheReplacement += *fieldAtQuit == "ab 1 Main St, 台北 😀";
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << where;
+    }
+    EXPECT_GT(quitsDuring, 5);
+    EXPECT_GT(waitedForTheReplacement, 0);
+}
+
+TEST_F(RunModeOnSimDesktop, AfterAQuitNothingExpands) {
+    // Keys that wait behind the quit expand nothing more; with nothing erased, it is at once.
+    SimRunMode run(kConfig);
+    run.launch();
+    HeldWorkQueue held(run);
+    run.sim.user.type("x;sig");
+    run.sim.loop.runUntilIdle();
+    bool quit = false;
+    run.controller->quit([&] { quit = true; });
+    EXPECT_TRUE(quit);
+    held.release();
+    run.settle();
+    EXPECT_EQ(run.fieldText(), "x;sig");
+}
+
+TEST_F(RunModeOnSimDesktop, AnAccessibilityBusThatGoesAwayIsSaidOnce) {
+    const std::string noBus = "No accessibility bus on this desktop: password fields, lists and "
+                              "buttons cannot be recognised, so triggers expand in them too";
+    SimRunMode run(kConfig);
+    run.sim.desktop.setAccessibilitySupport(Platform::AccessibilitySupport{true, true});
+    run.launch();
+    const auto count = [&] {
+        const auto lines = run.logLines();
+        return std::count(lines.begin(), lines.end(), noBus);
+    };
+    EXPECT_EQ(count(), 0);
+    run.sim.desktop.setAccessibilitySupport(Platform::AccessibilitySupport{false, true});
+    run.advance(3s);
+    EXPECT_EQ(count(), 1);
+    run.sim.desktop.setAccessibilitySupport(Platform::AccessibilitySupport{true, true});
+    run.advance(2s);
+    EXPECT_EQ(count(), 1);
+    run.sim.desktop.setAccessibilitySupport(Platform::AccessibilitySupport{false, true});
+    run.advance(2s);
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_F(RunModeOnSimDesktop, ACancelledPasteLogsWhatHappened) {

@@ -263,17 +263,131 @@ def test_keyboard_grab_pauses_like_secure_input(s):
         grabber.wait(5)
 
 
-def test_focus_moved_between_erase_and_paste(s):
+def test_focus_moved_before_the_paste(s):
     own_clipboard(b"the user's clipboard")
     other = s.tk_entry("Other")
-    slow = s.tk_entry("Slow")  # pastes 1.5 s after erasing
+    slow = s.tk_entry("Slow")  # pastes 1.5 s after the trigger
     type_keys("x;addr")
-    expect(lambda: read(slow), "x", "the slow entry")  # the trigger is erased
+    time.sleep(0.5)
     subprocess.run(["xdotool", "search", "--name", "^Other$", "windowactivate", "--sync"],
                    check=True)
     assert wait_for(lambda: FOCUS_MOVED in s.log(), 4), s.log()
-    stays(lambda: (read(slow), read(other) or ""), ("x", ""), "the two entries", 0.5)
+    # The trigger is erased only right before the paste, once the focus is seen in place.
+    stays(lambda: (read(slow), read(other) or ""), ("x;addr", ""), "the two entries", 0.5)
     assert wait_for(lambda: clipboard() == b"the user's clipboard", 3), clipboard()
+
+
+FOCUS_CONFIG = """snippets:
+  - trigger: ";hi"
+    replace: hello world
+    mode: keys
+  - trigger: ";cc"
+    replace: CLIP
+    mode: clipboard
+"""
+STOPPED_TYPING = "Focus moved while the replacement was typed; stopped typing"
+NOT_RETYPED = "Focus moved after the trigger was erased; it could not be typed back"
+
+
+def window_named(title):
+    """The id of the visible window with this title (a search can meet windows that vanish
+    meanwhile, so it is tried again)."""
+    found = []
+
+    def search():
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                           capture_output=True, text=True)
+        found[:] = r.stdout.split()
+        return r.returncode == 0 and len(found) == 1
+    assert wait_for(search, 5), (title, found)
+    return found[0]
+
+
+def test_window_switch_right_after_a_trigger(s):
+    """Two windows of one GTK application; the other activated 0 or 20 ms after the trigger,
+    then typed into. Nothing of ours may reach it; the first window ends with the trigger,
+    the whole replacement, or (said in the log) as much as went in before the switch."""
+    own_clipboard(b"the user's clipboard")
+    for trigger, replacement in ((";hi", "hello world"), (";cc", "CLIP")):
+        for wait in (0, 0.02):
+            gtk = s.app(GTK_FIELDS)
+            gtk.command("window2")
+            second = window_named("vantrel-gtk-2")
+            gtk.focus("plain")
+            before = s.log()
+            type_keys("ab " + trigger)
+            time.sleep(wait)
+            # Under load xdotool may give up waiting for the window manager: asked again.
+            for _ in range(3):
+                if subprocess.run(["xdotool", "windowactivate", "--sync", second]).returncode == 0:
+                    break
+            active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                                    text=True).stdout.strip()
+            assert active == second, "the second window could not be activated"
+            type_keys("cd")
+            time.sleep(1.5)
+            what = "%s switched after %d ms" % (trigger, wait * 1000)
+            expect(lambda: gtk.text("other"), "cd", "the second window, " + what)
+            first = gtk.text("plain")
+            print("  %s: the first window holds %r" % (what, first), flush=True)
+            if first not in ("ab " + trigger, "ab " + replacement):
+                # The expansion may still wait (a second at most) for keys of ours to come back.
+                assert wait_for(lambda: STOPPED_TYPING in s.log()[len(before):] or
+                                NOT_RETYPED in s.log()[len(before):], 3), (what, first, s.log())
+            assert wait_for(lambda: clipboard() == b"the user's clipboard", 3), clipboard()
+            gtk.terminate()
+            gtk.process.wait(5)  # its windows gone before the next ones are looked up
+
+
+test_window_switch_right_after_a_trigger.config = FOCUS_CONFIG
+
+
+def restart_accessibility_bus():
+    """Stops the bus launcher, its bus daemon and the registry, and brings the bus back,
+    as a session manager does after a crash."""
+    def owner_pid(bus_args, name):
+        out = subprocess.run(["gdbus", "call"] + bus_args + [
+            "-d", "org.freedesktop.DBus", "-o", "/org/freedesktop/DBus",
+            "-m", "org.freedesktop.DBus.GetConnectionUnixProcessID", name],
+            capture_output=True, text=True).stdout
+        return int(out.strip("()\n ,").split()[-1].rstrip(",")) if out.strip() else None
+
+    address = subprocess.run(["gdbus", "call", "--session", "-d", "org.a11y.Bus", "-o",
+                              "/org/a11y/bus", "-m", "org.a11y.Bus.GetAddress"],
+                             capture_output=True, text=True, check=True).stdout
+    address = address.strip().strip("(),'")
+    launcher = owner_pid(["--session"], "org.a11y.Bus")
+    registry = owner_pid(["--address", address], "org.a11y.atspi.Registry")
+    children = [int(p) for p in os.listdir("/proc") if p.isdigit() and
+                (read("/proc/%s/stat" % p) or "").split(") ")[-1].split()[1:2] == [str(launcher)]]
+    for pid in [registry, launcher] + children:
+        if pid:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+    assert wait_for(lambda: subprocess.run(
+        ["gdbus", "call", "--session", "-d", "org.freedesktop.DBus", "-o",
+         "/org/freedesktop/DBus", "-m", "org.freedesktop.DBus.NameHasOwner", "org.a11y.Bus"],
+        capture_output=True, text=True).stdout.strip() == "(false,)", 5)
+    time.sleep(1.5)
+    # Brought back: the launcher is started by the bus on the next request for it.
+    subprocess.run(["gdbus", "call", "--session", "-d", "org.a11y.Bus", "-o", "/org/a11y/bus",
+                    "-m", "org.a11y.Bus.GetAddress"], check=True, capture_output=True)
+
+
+def test_password_entry_after_the_accessibility_bus_restarts(s):
+    restart_accessibility_bus()
+    assert wait_for(lambda: "No accessibility bus on this desktop" in s.log(), 5), s.log()
+    time.sleep(2)  # followed again
+    gtk = s.app(GTK_FIELDS)
+    gtk.focus("password")
+    type_keys("a ;sig b")
+    stays(lambda: gtk.text("password"), "a ;sig b", "the password entry", 1.5)
+    gtk.focus("plain")
+    type_keys("y;sig")
+    expect(lambda: gtk.text("plain"), "y" + SIG, "the plain entry")
+    assert s.log().count("No accessibility bus on this desktop") == 1, s.log()
 
 
 def test_check_reports_the_accessibility_switch(s):
@@ -410,11 +524,14 @@ CASES = [test_gtk_password_entry_never_expanded_plain_entry_beside_it_is,
          test_window_switch_inside_an_application_drops_a_half_typed_trigger,
          test_qt_password_field_with_the_accessibility_switch_on,
          test_keyboard_grab_pauses_like_secure_input,
-         test_focus_moved_between_erase_and_paste,
+         test_focus_moved_before_the_paste,
+         test_window_switch_right_after_a_trigger,
          test_check_reports_the_accessibility_switch,
          test_ibus_hangul_pauses_expansion_an_xkb_engine_does_not,
          test_ibus_hangul_with_expand_when_ime_active,
-         test_fcitx5_hangul_pauses_expansion_a_layout_does_not]
+         test_fcitx5_hangul_pauses_expansion_a_layout_does_not,
+         # Last: it leaves the desktop with an accessibility bus started anew.
+         test_password_entry_after_the_accessibility_bus_restarts]
 
 
 LATENCY_CONFIG = """snippets:

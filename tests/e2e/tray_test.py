@@ -2,7 +2,7 @@
 """The tray over D-Bus: the real `vantrel run` with a StatusNotifierWatcher on the private
 session bus; the test reads the item and its menu as a panel would and chooses items.
 
-usage: tray_test.py VANTREL TK_ENTRY
+usage: tray_test.py VANTREL TK_ENTRY [CASE...]
 Runs inside tests/x11/run-under-xvfb.sh (Xvfb, openbox, session bus).
 """
 import os
@@ -74,7 +74,7 @@ class Watcher:
 class Session:
     """One `vantrel run` with its own home, configuration and language."""
 
-    def __init__(self, language="en", config=CONFIG):
+    def __init__(self, language="en", config=CONFIG, extra_env=None):
         self.home = tempfile.mkdtemp(prefix="vantrel-tray-")
         os.chmod(self.home, 0o700)
         self.dir = os.path.join(self.home, ".config", "vantrel")
@@ -86,6 +86,7 @@ class Session:
                    XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                    XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
         env.pop("XDG_CURRENT_DESKTOP", None)
+        env.update(extra_env or {})
         self.log_file = open(self.log_path, "w")
         self.process = subprocess.Popen([VANTREL, "run"], env=env, stdout=self.log_file,
                                         stderr=subprocess.STDOUT)
@@ -337,8 +338,99 @@ def test_watcher_that_comes_late_or_restarts(watcher):
         s.close()
 
 
+class PrivateBus:
+    """A session bus of its own at a fixed address, which can end and start anew there."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="vantrel-bus-")
+        self.address = "unix:path=" + os.path.join(self.dir, "bus")
+        self.daemon = None
+        self.watcher = None
+        self.start()
+
+    def start(self):
+        socket = os.path.join(self.dir, "bus")
+        if os.path.exists(socket):
+            os.remove(socket)
+        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork",
+                                        "--address=" + self.address],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        assert wait_for(lambda: os.path.exists(socket), 5), "the bus did not start"
+        self.connection = Gio.DBusConnection.new_for_address_sync(
+            self.address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self.watcher = subprocess.Popen(["status-notifier-watcher"], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL,
+                                        env=dict(os.environ,
+                                                 DBUS_SESSION_BUS_ADDRESS=self.address))
+        assert wait_for(lambda: self.owner(WATCHER), 5), "the watcher did not start"
+
+    def call(self, name, path, interface, method, args, reply):
+        return self.connection.call_sync(name, path, interface, method, args,
+                                         GLib.VariantType(reply), Gio.DBusCallFlags.NONE, 5000,
+                                         None).unpack()
+
+    def owner(self, name):
+        try:
+            return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                             "org.freedesktop.DBus", "GetNameOwner", GLib.Variant("(s)", (name,)),
+                             "(s)")[0]
+        except GLib.Error:
+            return None
+
+    def registered(self, session):
+        def items():
+            try:
+                return self.call(WATCHER, "/StatusNotifierWatcher",
+                                 "org.freedesktop.DBus.Properties", "Get",
+                                 GLib.Variant("(ss)", (WATCHER, "RegisteredStatusNotifierItems")),
+                                 "(v)")[0]
+            except GLib.Error:
+                return []
+        return wait_for(lambda: self.owner(session.name) and
+                        any(i.split("/")[0] == self.owner(session.name) for i in items()), 10)
+
+    def stop(self):
+        for p in (self.watcher, self.daemon):
+            if p and p.poll() is None:
+                p.kill()
+                p.wait(5)
+        if not self.connection.is_closed():
+            try:
+                self.connection.close_sync(None)
+            except GLib.Error:
+                pass  # closed by the bus meanwhile
+
+    def remove(self):
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def test_session_bus_that_starts_anew(watcher):
+    bus = PrivateBus()
+    try:
+        s = Session(extra_env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
+        try:
+            assert bus.registered(s), s.log()
+            bus.stop()
+            time.sleep(0.5)
+            bus.start()
+            assert bus.registered(s), s.log()
+            tooltip = bus.call(s.name, "/StatusNotifierItem", "org.freedesktop.DBus.Properties",
+                               "GetAll", GLib.Variant("(s)", (ITEM,)), "(a{sv})")[0]["ToolTip"]
+            assert tooltip[2] == "Vantrel: Running (1 snippets)", tooltip
+            layout = bus.call(s.name, "/MenuBar", MENU, "GetLayout",
+                              GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
+            assert len(layout[1][2]) > 0, layout
+        finally:
+            s.close()
+    finally:
+        bus.remove()
+
+
 def main():
-    cases = [(name, f) for name, f in globals().items() if name.startswith("test_")]
+    cases = [(name, f) for name, f in globals().items() if name.startswith("test_")
+             and (len(sys.argv) < 4 or name in sys.argv[3:])]
     failures = 0
     for name, case in cases:
         watcher = Watcher()
