@@ -118,6 +118,10 @@ std::string clipboardNotSaved(Platform::SnapshotFailure why) {
         return localized("The application holding the clipboard lists its contents wrongly; "
                          "typed the replacement instead",
                          "持有剪貼簿的應用程式列出的內容格式有誤，改為逐字輸入替換文字");
+    case Platform::SnapshotFailure::ownerGone:
+        return localized("The application holding the clipboard went away while it was being "
+                         "saved; typed the replacement instead",
+                         "持有剪貼簿的應用程式在儲存途中消失，改為逐字輸入替換文字");
     case Platform::SnapshotFailure::timedOut:
         break;
     }
@@ -508,16 +512,24 @@ void ExpanderController::poll() {
     if (translator_.isIMEActive()) translator_.refreshInputSource();
 
     const bool secure = Bridge::SecureInput::isEnabled(*services_.secureInput);
-    if (secure == status_.secureInput) return;
-    updateStatus([&](ExpanderStatus& s) { s.secureInput = secure; });
-    env_.log(secure ? localized("Secure Input turned on; pausing expansion",
-                                "偵測到安全輸入（Secure Input）開啟，暫停展開")
-                    : localized("Secure Input turned off; resuming expansion",
-                                "安全輸入已關閉，恢復展開"));
-    submit([secure](ExpanderController& c) {
-        c.secureInput_ = secure;
-        c.engine_.handle(InputEvent::reset());
-    });
+    const std::chrono::microseconds now = services_.clock->now();
+    if (secure != secureInputSeen_) {
+        secureInputSeen_ = secure;
+        secureInputSince_ = now;
+        submit([secure](ExpanderController& c) {
+            c.secureInput_ = secure;
+            c.engine_.handle(InputEvent::reset());
+        });
+    }
+    // Every menu and Alt-Tab grabs the keyboard for a moment: that pauses, silently. Only one
+    // that lasts (a screen locker, a password prompt) is worth the icon and the log.
+    const bool lasting = secure && now - secureInputSince_ >= kLastingSecureInput;
+    if (lasting == status_.secureInput) return;
+    updateStatus([&](ExpanderStatus& s) { s.secureInput = lasting; });
+    env_.log(lasting ? localized("Secure Input turned on; pausing expansion",
+                                 "偵測到安全輸入（Secure Input）開啟，暫停展開")
+                     : localized("Secure Input turned off; resuming expansion",
+                                 "安全輸入已關閉，恢復展開"));
 }
 
 void ExpanderController::restartToApplyPermissions() {

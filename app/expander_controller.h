@@ -46,6 +46,10 @@ struct ControllerEnvironment {
 // and performs every expansion. The main thread never waits for the work queue.
 class ExpanderController : public std::enable_shared_from_this<ExpanderController> {
 public:
+    // How long the polls must see Secure Input before the status and the log tell of it
+    // (with a poll a second, a grab held 2 to 3 s); shorter ones pause expansion silently.
+    static constexpr std::chrono::milliseconds kLastingSecureInput{1500};
+
     static std::shared_ptr<ExpanderController> create(ConfigStore store, ControllerEnvironment env);
     ~ExpanderController();
 
@@ -135,6 +139,9 @@ private:
     std::optional<Platform::Subscription> quitPoll_;
     // Work queue: true when the expansion may go on erasing (no quit asked for).
     bool beginErasing();
+    // Secure Input as the poll last saw it, and since when (the service's clock).
+    bool secureInputSeen_ = false;
+    std::chrono::microseconds secureInputSince_{};
     TapLog tapLog_;
 
     // Work queue.

@@ -82,6 +82,14 @@ int runMode(const ConfigStore& store) {
     if (status == 0 && !restart) {
         controller->restoreClipboardBeforeQuit();
         desktop.prepareForExit();
+        // A relaunch without an application bundle: the same program and arguments again.
+        if (services.process->restartRequested()) {
+            std::fflush(stderr);
+            lock.reset();
+            services.process->restartInPlace();
+            log(localized("Could not start again; ending", "無法重新啟動，結束"));
+            status = 1;
+        }
     }
 
     // Quitting ends the process without clean-up: an expansion may still be running on the

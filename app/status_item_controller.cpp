@@ -25,6 +25,8 @@ void StatusItemController::applicationDidFinishLaunching() {
         if (auto self = weak.lock()) self->render(status);
     };
     controller_->start();
+    // No status area at all (no session bus) is no tray either.
+    if (!statusItem_) trayVisibilityChanged(false);
     render(controller_->status());
 }
 
@@ -60,6 +62,7 @@ void StatusItemController::render(const ExpanderStatus& s) {
     menu.push_back(MenuItem::separator());
     MenuItem enable =
         action(localized("Enable Expansion", "啟用展開"), &StatusItemController::togglePaused);
+    enable.checkable = true;
     enable.checked = !s.paused;
     menu.push_back(std::move(enable));
     menu.push_back(
@@ -72,7 +75,7 @@ void StatusItemController::render(const ExpanderStatus& s) {
                               &StatusItemController::openPrivacySettings));
     menu.push_back(MenuItem::separator());
     Platform::Services& services = controller_->services();
-    if (Bridge::Relauncher::canRelaunch(*services.process))
+    if (Bridge::Relauncher::canRelaunch(*services.process) || s.restartRequired)
         menu.push_back(action(localized("Restart Vantrel", "重新啟動 Vantrel"),
                               &StatusItemController::restart));
     menu.push_back(action(localized("Quit", "結束"), &StatusItemController::quit));

@@ -33,9 +33,12 @@ std::vector<std::string> shellArguments(std::int32_t processID, const std::strin
 }
 
 bool relaunch(Platform::Process& process, Platform::MainLoop& mainLoop) {
-    auto bundle = bundleToReopen(process);
-    if (!bundle) return false;
-    if (!process.spawnDetached(shell, shellArguments(process.processID(), *bundle))) return false;
+    if (auto bundle = bundleToReopen(process)) {
+        if (!process.spawnDetached(shell, shellArguments(process.processID(), *bundle)))
+            return false;
+    } else {
+        process.requestRestart();
+    }
     mainLoop.terminate();
     return true;
 }

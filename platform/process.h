@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,14 @@ public:
     // environment (descriptors opened close-on-exec, like the lock, end with the old image).
     // False when that could not be done; on success a real process never returns.
     virtual bool restartInPlace() = 0;
+
+    // Asks run mode to restartInPlace() once it has ended (the clipboard handed on, the lock
+    // released): a bare executable's relaunch. Any thread.
+    void requestRestart() { restartRequested_ = true; }
+    bool restartRequested() const { return restartRequested_; }
+
+private:
+    std::atomic<bool> restartRequested_{false};
 };
 
 } // namespace Platform

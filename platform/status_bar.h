@@ -15,6 +15,7 @@ struct MenuItem {
     bool enabled = true;
     bool checked = false;
     std::function<void()> action; // runs on the main loop when the item is chosen
+    bool checkable = false;       // a check box, drawn empty while not `checked`
 
     static MenuItem separator() { return MenuItem{Kind::separator, {}, false, false, {}}; }
 };

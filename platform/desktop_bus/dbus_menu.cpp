@@ -128,9 +128,10 @@ GVariant* DBusMenu::itemProperties(int id) const {
                           g_variant_new_string(escapeLabel(item.title).c_str()));
     g_variant_builder_add(&props, "{sv}", "enabled",
                           g_variant_new_boolean(isChoosable(id) ? TRUE : FALSE));
-    if (item.kind == MenuItem::Kind::action && item.checked) {
+    if (item.kind == MenuItem::Kind::action && (item.checkable || item.checked)) {
         g_variant_builder_add(&props, "{sv}", "toggle-type", g_variant_new_string("checkmark"));
-        g_variant_builder_add(&props, "{sv}", "toggle-state", g_variant_new_int32(1));
+        g_variant_builder_add(&props, "{sv}", "toggle-state",
+                              g_variant_new_int32(item.checked ? 1 : 0));
     }
     return g_variant_builder_end(&props);
 }

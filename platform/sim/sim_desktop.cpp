@@ -278,9 +278,10 @@ void SimDesktop::clearPostedEvents() {
     posted_.clear();
 }
 
-void SimDesktop::setPasteLatency(std::chrono::milliseconds latency) {
+void SimDesktop::setPasteLatency(std::chrono::milliseconds latency, LateFetch fetch) {
     std::lock_guard lock(mutex_);
     pasteLatency_ = latency;
+    lateFetch_ = fetch;
 }
 
 void SimDesktop::dropPostedKeyDowns(int count, std::optional<std::uint16_t> keyCode) {
@@ -293,6 +294,7 @@ void SimDesktop::enterStream(const Event& event) {
     std::vector<std::uint64_t> receivers;
     std::optional<SimElementId> pasteInto;
     std::chrono::milliseconds pasteLatency{0};
+    LateFetch lateFetch = LateFetch::asOfShortcut;
     {
         std::lock_guard lock(mutex_);
         const auto type = event.type();
@@ -303,6 +305,7 @@ void SimDesktop::enterStream(const Event& event) {
                 receivers.push_back(id);
         pasteInto = applyToFocusedElement(event);
         pasteLatency = pasteLatency_;
+        lateFetch = lateFetch_;
     }
     for (auto id : receivers)
         loop_.post([this, id, event] { deliverToTap(id, event); });
@@ -311,9 +314,10 @@ void SimDesktop::enterStream(const Event& event) {
         paste(*pasteInto);
     else
         clock_.at(clock_.now() + pasteLatency,
-                  [this, element = *pasteInto, meant = pasteboard_.plainText()] {
-                      paste(element, meant);
-                  });
+                  [this, element = *pasteInto,
+                   meant = lateFetch == LateFetch::asOfShortcut
+                               ? pasteboard_.plainText()
+                               : std::nullopt] { paste(element, meant); });
 }
 
 void SimDesktop::paste(SimElementId element, std::optional<std::string> meant) {

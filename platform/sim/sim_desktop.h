@@ -80,9 +80,14 @@ public:
     // Everything posted through EventPoster, in order.
     std::vector<Event> postedEvents();
     void clearPostedEvents();
+    // Which contents an application that fetches late pastes: those the clipboard held at its
+    // shortcut (X11 serves a request by the time it carries), or those it holds at the fetch
+    // (a request without a time).
+    enum class LateFetch { asOfShortcut, asOfFetch };
     // How long an application takes to fetch a paste after its shortcut: keys that come
     // meanwhile land before the pasted text, as with X11 toolkits. 0 (the default): at once.
-    void setPasteLatency(std::chrono::milliseconds latency);
+    void setPasteLatency(std::chrono::milliseconds latency,
+                         LateFetch fetch = LateFetch::asOfShortcut);
     // The next `count` key presses we post (of `keyCode` only, when given) meet a key the
     // user holds: the system drops them and tells the taps, as X does.
     void dropPostedKeyDowns(int count, std::optional<std::uint16_t> keyCode = std::nullopt);
@@ -204,6 +209,7 @@ private:
     int selectionRefreshes_ = 0;
     bool secureInput_ = false;
     std::chrono::milliseconds pasteLatency_{0};
+    LateFetch lateFetch_ = LateFetch::asOfShortcut;
     int keyDownsToDrop_ = 0;
     std::optional<std::uint16_t> keyToDrop_;
     bool accessibilityTrusted_ = true;

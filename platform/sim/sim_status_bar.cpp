@@ -34,6 +34,7 @@ private:
 };
 
 std::unique_ptr<StatusItem> SimStatusBar::createStatusItem() {
+    if (!hasStatusArea) return nullptr;
     return std::make_unique<SimStatusItem>(*this);
 }
 

@@ -25,6 +25,8 @@ public:
 
     // Symbols the desktop knows; by default the three the program asks for.
     std::vector<std::string> availableSymbols{"keyboard", "lock.fill", "exclamationmark.triangle"};
+    // A desktop with no status area at all (no session bus): no item can be created.
+    bool hasStatusArea = true;
 
     std::unique_ptr<StatusItem> createStatusItem() override;
     const Shown& shown() const { return shown_; }

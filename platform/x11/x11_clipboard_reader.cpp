@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <algorithm>
 #include <chrono>
 #include <poll.h>
@@ -14,6 +15,7 @@ namespace Platform {
 struct X11ClipboardReader::Budget {
     std::chrono::steady_clock::time_point end;
     std::size_t bytesLeft;
+    std::chrono::milliseconds silence;
     std::optional<SnapshotFailure> failure;
 
     bool take(std::size_t bytes) {
@@ -37,6 +39,16 @@ X11ClipboardReader::X11ClipboardReader(Display* display) : display_(display) {
     X11Errors::survive(display_, "clipboard reader", &lost_);
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display_, window_, PropertyChangeMask);
+    // The owner going away (its window, its connection, or the clipboard to someone else)
+    // ends a save at once instead of at its deadline.
+    int errorBase = 0;
+    if (XFixesQueryExtension(display_, &fixesEventBase_, &errorBase))
+        XFixesSelectSelectionInput(display_, window_, atom("CLIPBOARD"),
+                                   XFixesSetSelectionOwnerNotifyMask |
+                                       XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+    else
+        fixesEventBase_ = -1;
     XSync(display_, False);
 }
 
@@ -50,10 +62,27 @@ unsigned long X11ClipboardReader::atom(const char* name) {
 }
 
 bool X11ClipboardReader::waitForEvent(Budget& budget, int type, unsigned long which, void* out) {
+    const Atom probeProperty = atom("VANTREL_PROBE");
+    const bool forData = type != SelectionNotify || which != atom("TARGETS");
+    auto silentAt = std::min(budget.end, std::chrono::steady_clock::now() + budget.silence);
+    std::uint64_t probe = 0; // the number of this wait's probe, once sent
     for (;;) {
         while (!lost_ && XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
+            if (fixesEventBase_ >= 0 && event.type == fixesEventBase_ + XFixesSelectionNotify) {
+                budget.failure = SnapshotFailure::ownerGone;
+                return false;
+            }
+            if (event.type == SelectionNotify && event.xselection.requestor == window_ &&
+                event.xselection.property == probeProperty) {
+                // Owners answer in order: this one is awake, and ignores what we asked.
+                if (++probesAnswered_ >= probe && probe != 0) {
+                    budget.failure = SnapshotFailure::timedOut;
+                    return false;
+                }
+                continue;
+            }
             const bool wanted =
                 type == SelectionNotify
                     ? event.type == SelectionNotify && event.xselection.requestor == window_ &&
@@ -70,12 +99,22 @@ bool X11ClipboardReader::waitForEvent(Budget& budget, int type, unsigned long wh
             budget.failure = SnapshotFailure::timedOut;
             return false;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            budget.end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= budget.end || (now >= silentAt && !forData)) {
             budget.failure = SnapshotFailure::timedOut;
             return false;
         }
+        if (now >= silentAt && probe == 0) {
+            // Silent for long: hung, or busy making the data (GTK encodes an image before it
+            // answers, and reads no request meanwhile). Asking for its targets tells which.
+            XConvertSelection(display_, atom("CLIPBOARD"), atom("TARGETS"), probeProperty, window_,
+                              CurrentTime);
+            XFlush(display_);
+            probe = ++probesSent_;
+            silentAt = budget.end;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::min(silentAt, budget.end) - now);
         pollfd fd{ConnectionNumber(display_), POLLIN, 0};
         poll(&fd, 1, static_cast<int>(left.count()) + 1);
     }
@@ -163,13 +202,21 @@ X11ClipboardReader::Result X11ClipboardReader::read(const SnapshotLimits& limits
         result.failure = SnapshotFailure::timedOut;
         return result;
     }
-    Budget budget{std::chrono::steady_clock::now() + limits.time, limits.bytes, std::nullopt};
+    Budget budget{std::chrono::steady_clock::now() + limits.time, limits.bytes, limits.silence,
+                  std::nullopt};
     auto fail = [&](SnapshotFailure why) {
         spent_ = true;
         result.targets.clear();
         result.failure = budget.failure.value_or(why);
         return std::move(result);
     };
+    // Owner changes from before this save are no news: every one the server made so far is
+    // in after the round trip.
+    XSync(display_, False);
+    XEvent stale;
+    while (fixesEventBase_ >= 0 &&
+           XCheckTypedEvent(display_, fixesEventBase_ + XFixesSelectionNotify, &stale)) {
+    }
     if (XGetSelectionOwner(display_, atom("CLIPBOARD")) == None) return result;
 
     Target list;

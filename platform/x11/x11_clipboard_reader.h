@@ -3,6 +3,7 @@
 #include "platform/pasteboard.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ private:
     std::atomic<bool> lost_{false};
     bool spent_ = false;
     unsigned long window_ = 0;
+    int fixesEventBase_ = -1;
+    // Liveness probes of silent owners (TARGETS requests), sent and answered, in order.
+    std::uint64_t probesSent_ = 0;
+    std::uint64_t probesAnswered_ = 0;
 };
 
 } // namespace Platform

@@ -3,7 +3,6 @@
 #include "platform/call_each_handler.h"
 #include "platform/glib/glib_main_loop.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -19,8 +18,9 @@ namespace Platform {
 
 std::unique_ptr<X11Keyboard> X11Keyboard::open(GLibMainLoop& loop) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (int error = xcb_connection_has_error(connection)) {
-        std::fprintf(stderr, "vantrel: keyboard: cannot connect to X (xcb error %d)\n", error);
+    // Each failure below leaves the display to the headless desktop, like a missing XTEST or
+    // XFIXES: nothing of it is the user's to read.
+    if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return nullptr;
     }
@@ -28,25 +28,19 @@ std::unique_ptr<X11Keyboard> X11Keyboard::open(GLibMainLoop& loop) {
     if (!xkb_x11_setup_xkb_extension(
             connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent, nullptr)) {
-        std::fprintf(stderr, "vantrel: keyboard: the X server lacks XKB\n");
         xcb_disconnect(connection);
         return nullptr;
     }
     const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (device < 0 || !context) {
-        std::fprintf(stderr, "vantrel: keyboard: no core keyboard device (%d)\n", device);
         if (context) xkb_context_unref(context);
         xcb_disconnect(connection);
         return nullptr;
     }
     std::unique_ptr<X11Keyboard> keyboard(
         new X11Keyboard(loop, connection, context, device, firstEvent));
-    if (!keyboard->layout()) {
-        std::fprintf(stderr, "vantrel: keyboard: cannot read the keymap (xcb error %d)\n",
-                     xcb_connection_has_error(keyboard->connection_));
-        return nullptr;
-    }
+    if (!keyboard->layout()) return nullptr;
     return keyboard;
 }
 

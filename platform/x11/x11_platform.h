@@ -21,7 +21,6 @@
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_permissions.h"
 #include "platform/x11/x11_post_tags.h"
-#include "platform/x11/x11_secure_input.h"
 #include "platform/x11/x11_workspace.h"
 #include "platform/xdg_url_opener.h"
 

@@ -394,6 +394,9 @@ TEST_F(RunModeOnSimDesktop, UnsavableClipboardMeansTypingAndTheOwnerKeepsIt) {
         {Platform::SnapshotFailure::unreadable,
          "The application holding the clipboard lists its contents wrongly; typed the "
          "replacement instead"},
+        {Platform::SnapshotFailure::ownerGone,
+         "The application holding the clipboard went away while it was being saved; typed the "
+         "replacement instead"},
     };
     for (const auto& c : cases) {
         SimRunMode run(kConfig);
@@ -566,6 +569,7 @@ TEST_F(RunModeOnSimDesktop, PauseFromTheMenu) {
     run.settle();
     EXPECT_TRUE(run.controller->status().paused);
     EXPECT_EQ(run.statusBar.shown().menu[2].checked, false);
+    EXPECT_TRUE(run.statusBar.shown().menu[2].checkable) << "an empty check box";
     EXPECT_TRUE(run.statusBar.shown().appearsDisabled);
     EXPECT_EQ(run.statusBar.shown().menu[0].title, "Paused");
     run.type("ig ;sig");
@@ -671,7 +675,7 @@ TEST_F(RunModeOnSimDesktop, SecureInputPausesAndResumes) {
     // dropping the trigger begun before it, so it is not completed after it.
     run.type(";si");
     run.sim.desktop.setSecureInput(true);
-    run.advance(1000ms);
+    run.advance(3000ms);
     EXPECT_TRUE(run.logged("Secure Input turned on; pausing expansion"));
     EXPECT_EQ(run.statusBar.shown().symbol, "lock.fill");
     EXPECT_TRUE(run.controller->status().secureInput);
@@ -686,6 +690,44 @@ TEST_F(RunModeOnSimDesktop, SecureInputPausesAndResumes) {
     EXPECT_EQ(run.fieldText(), ";sig");
     run.type(" ;sig");
     EXPECT_EQ(run.fieldText(), ";sig Regards");
+}
+
+// Opening any menu, or Alt-Tab, grabs the keyboard just as a screen locker does: every grab
+// pauses, but only one that lasts changes the icon, the tooltip and the log.
+TEST_F(RunModeOnSimDesktop, OnlyALastingGrabShowsAsSecureInput) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds held; // polls come every second from launch
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a menu seen by one poll", 1000ms, false},
+        {"a menu seen by two polls", 2000ms, false},
+        {"a screen locker", 3000ms, true},
+    };
+    for (const auto& c : cases) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.clearLog();
+        run.type(";si");
+        run.sim.desktop.setSecureInput(true);
+        run.advance(c.held);
+        EXPECT_EQ(run.controller->status().secureInput, c.shown) << c.name;
+        EXPECT_EQ(run.statusBar.shown().symbol, c.shown ? "lock.fill" : "keyboard") << c.name;
+        EXPECT_EQ(run.statusBar.shown().toolTip.find("Secure Input") != std::string::npos, c.shown)
+            << c.name << ": " << run.statusBar.shown().toolTip;
+        EXPECT_EQ(run.logged("Secure Input turned on; pausing expansion"), c.shown) << c.name;
+
+        run.sim.desktop.setSecureInput(false);
+        run.advance(1000ms);
+        EXPECT_EQ(run.logged("Secure Input turned off; resuming expansion"), c.shown) << c.name;
+        EXPECT_EQ(run.statusBar.shown().symbol, "keyboard") << c.name;
+        // Paused all the same: the trigger begun before the grab is not completed after it.
+        run.type("g");
+        EXPECT_EQ(run.fieldText(), ";sig") << c.name;
+        run.type(" ;sig");
+        EXPECT_EQ(run.fieldText(), ";sig Regards") << c.name;
+    }
 }
 
 TEST_F(RunModeOnSimDesktop, AFailedReloadKeepsThePreviousConfiguration) {
@@ -712,12 +754,21 @@ TEST_F(RunModeOnSimDesktop, AFailedReloadKeepsThePreviousConfiguration) {
 
 TEST_F(RunModeOnSimDesktop, APermissionGrantedAtAPoll) {
     struct Case {
+        const char* name;
         std::optional<std::string> bundle;
+        bool spawnFails;
         bool restartRequired;
+        bool restartsInPlace; // a bare executable (Linux): run mode starts it again
     };
-    for (const Case& c : {Case{std::nullopt, true}, Case{"/Applications/Vantrel.app", false}}) {
+    const Case cases[] = {
+        {"bare executable", std::nullopt, false, false, true},
+        {"bundle", "/Applications/Vantrel.app", false, false, false},
+        {"bundle whose script cannot start", "/Applications/Vantrel.app", true, true, false},
+    };
+    for (const Case& c : cases) {
         SimRunMode run(kConfig);
         run.sim.process.setBundlePath(c.bundle);
+        run.sim.process.setSpawnFails(c.spawnFails);
         run.sim.desktop.setAccessibilityTrusted(false);
         run.launch();
         EXPECT_EQ(run.controller->status().missingPermissions,
@@ -725,14 +776,16 @@ TEST_F(RunModeOnSimDesktop, APermissionGrantedAtAPoll) {
         EXPECT_EQ(run.statusBar.shown().symbol, "exclamationmark.triangle");
         run.sim.desktop.setAccessibilityTrusted(true);
         run.advance(1000ms);
-        EXPECT_TRUE(run.logged("Permissions granted; restarting to apply them"));
-        EXPECT_EQ(run.controller->status().restartRequired, c.restartRequired);
-        EXPECT_EQ(run.sim.process.spawns().size(), c.bundle ? 1u : 0u);
+        EXPECT_TRUE(run.logged("Permissions granted; restarting to apply them")) << c.name;
+        EXPECT_EQ(run.controller->status().restartRequired, c.restartRequired) << c.name;
+        EXPECT_EQ(run.sim.process.spawns().size(), c.bundle && !c.spawnFails ? 1u : 0u) << c.name;
+        EXPECT_EQ(run.sim.process.restartRequested(), c.restartsInPlace) << c.name;
         if (c.restartRequired) {
             EXPECT_EQ(run.statusBar.shown().menu[0].title,
-                      "Permissions granted; quit and reopen Vantrel to apply them");
+                      "Permissions granted; quit and reopen Vantrel to apply them")
+                << c.name;
         } else {
-            EXPECT_TRUE(run.sim.loop.hasPendingTerminate());
+            EXPECT_TRUE(run.sim.loop.hasPendingTerminate()) << c.name;
         }
     }
 }
@@ -808,6 +861,9 @@ TEST_F(RunModeOnSimDesktop, SecureInputAlreadyOnAtLaunch) {
     SimRunMode run(kConfig);
     run.sim.desktop.setSecureInput(true);
     run.launch();
+    // It may be a menu open at start-up: told of once it has lasted.
+    EXPECT_FALSE(run.logged("Secure Input turned on; pausing expansion"));
+    run.advance(2000ms);
     EXPECT_TRUE(run.logged("Secure Input turned on; pausing expansion"));
     EXPECT_EQ(run.statusBar.shown().symbol, "lock.fill");
 }

@@ -105,7 +105,14 @@ TEST_F(StatusItem, MenuItemsFollowTheStatus) {
     problem.configProblem = "Trigger \"x\" is always pre-empted";
     ExpanderStatus missing = running();
     missing.missingPermissions = {"Accessibility", "Input Monitoring"};
+    ExpanderStatus restart = running();
+    restart.restartRequired = true;
     const Case cases[] = {
+        {"restart required, bare executable",
+         restart,
+         std::nullopt,
+         {"Permissions granted; quit and reopen Vantrel to apply them", "---", "Enable Expansion",
+          "Reload Config", "Open Config File", "---", "Restart Vantrel", "Quit"}},
         {"normal, bare executable",
          running(),
          std::nullopt,
@@ -180,6 +187,20 @@ TEST_F(StatusItem, MenuActions) {
     EXPECT_TRUE(run.sim.loop.hasPendingTerminate());
 }
 
+// Linux has no bundle: the item shows when a restart is required, and restarts the same
+// program once run mode has ended.
+TEST_F(StatusItem, RestartOnABareExecutableStartsTheSameProgramAgain) {
+    SimRunMode run("snippets: []\n");
+    run.launch();
+    ExpanderStatus required = run.controller->status();
+    required.restartRequired = true;
+    run.delegate->render(required);
+    ASSERT_TRUE(run.statusBar.choose("Restart Vantrel"));
+    EXPECT_TRUE(run.sim.process.restartRequested());
+    EXPECT_TRUE(run.sim.process.spawns().empty());
+    EXPECT_TRUE(run.sim.loop.hasPendingTerminate());
+}
+
 TEST_F(StatusItem, NoTrayIsLoggedOnceInEitherLanguage) {
     struct Case {
         Language language;
@@ -201,6 +222,13 @@ TEST_F(StatusItem, NoTrayIsLoggedOnceInEitherLanguage) {
         run.statusBar.setTrayShown(false);
         const auto lines = run.logLines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), 1) << c.line;
+
+        // A desktop without a status area (no session bus) says so the same way.
+        SimRunMode bare("snippets: []\n");
+        bare.statusBar.hasStatusArea = false;
+        bare.launch();
+        const auto bareLines = bare.logLines();
+        EXPECT_EQ(std::count(bareLines.begin(), bareLines.end(), c.line), 1) << c.line;
     }
 }
 

@@ -191,35 +191,45 @@ TEST_F(ClipboardInjectorTest, MainLoopStoppingDuringTheWaitMeansNoPaste) {
 }
 
 TEST_F(ClipboardInjectorTest, RestoreWaitsForThePastingApplicationToFetch) {
-    // Contents that live in their owner: the restore must not come before the fetch.
+    // Contents that live in their owner: the restore must not come before the fetch. The late
+    // application pastes what the clipboard holds when it fetches, so a restore before that
+    // would paste the user's old contents.
     sim.pasteboard.countDataRequests(true);
     sim.pasteboard.copyText("old");
     struct Case {
         const char* name;
-        bool focused;                        // whether an application receives the paste
-        std::chrono::microseconds extraWait; // beyond the restore delay
-        bool outstanding;                    // a late fetch can still come to us
+        bool focused;                         // whether an application receives the paste
+        std::chrono::milliseconds fetchAfter; // after the shortcut
+        std::chrono::microseconds extraWait;  // beyond the restore delay
+        bool outstanding;                     // a late fetch can still come to us
     };
     const Case cases[] = {
-        {"fetched at once", true, 0us, false},
-        {"nobody fetches: the wait is bounded", false, ClipboardInjector::fetchGrace, true},
+        {"fetched at once", true, 0ms, 0us, false},
+        {"fetched after the restore delay", true, 400ms,
+         400ms - 150ms - SyntheticEvents::keyPressPause, false},
+        {"nobody fetches: the wait is bounded", false, 0ms, ClipboardInjector::fetchGrace, true},
     };
     for (const auto& c : cases) {
         if (!c.focused) desktop.deactivateAll();
+        desktop.setText(field, "");
+        desktop.setPasteLatency(c.fetchAfter, Platform::SimDesktop::LateFetch::asOfFetch);
         const auto start = sim.clock.now();
         EXPECT_EQ(inject("text", 30, 150), PasteResult::pasted) << c.name;
         const auto elapsed = sim.clock.now() - start;
         const auto base = 30ms + SyntheticEvents::keyPressPause + 150ms;
         EXPECT_GE(elapsed, base + c.extraWait) << c.name;
         EXPECT_LE(elapsed, base + c.extraWait + ClipboardInjector::fetchPoll) << c.name;
+        if (c.focused) {
+            EXPECT_EQ(desktop.text(field), "text") << c.name;
+        }
         EXPECT_EQ(sim.pasteboard.plainText(), "old") << c.name;
         EXPECT_EQ(injector.fetchOutstanding(), c.outstanding) << c.name;
     }
 }
 
 TEST_F(ClipboardInjectorTest, UnsavableClipboardIsNeverTaken) {
-    for (auto why :
-         {SnapshotFailure::timedOut, SnapshotFailure::tooLarge, SnapshotFailure::unreadable}) {
+    for (auto why : {SnapshotFailure::timedOut, SnapshotFailure::tooLarge,
+                     SnapshotFailure::unreadable, SnapshotFailure::ownerGone}) {
         sim.pasteboard.copyText("the user's");
         const auto count = sim.pasteboard.currentChangeCount();
         sim.pasteboard.failSnapshots(why);

@@ -29,11 +29,15 @@ TEST(Relauncher, RelaunchesOnlyFromABundle) {
     }
 }
 
-TEST(Relauncher, BareExecutableNeitherStartsNorEnds) {
+// Linux has no bundle to reopen: run mode ends and starts the same program again in place,
+// so nothing is spawned and no shell sees the arguments.
+TEST(Relauncher, BareExecutableRestartsInPlaceOnceRunModeEnds) {
     SimPlatform sim;
-    EXPECT_FALSE(Relauncher::relaunch(sim.process, sim.loop));
+    EXPECT_FALSE(sim.process.restartRequested());
+    EXPECT_TRUE(Relauncher::relaunch(sim.process, sim.loop));
+    EXPECT_TRUE(sim.process.restartRequested());
     EXPECT_TRUE(sim.process.spawns().empty());
-    EXPECT_FALSE(sim.loop.hasPendingTerminate());
+    EXPECT_TRUE(sim.loop.hasPendingTerminate());
 }
 
 TEST(Relauncher, PathReachesTheScriptAsItsOwnArgument) {

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """End-to-end: the user's clipboard through clipboard expansions of the real `vantrel run`,
-with clipboard owners that hang, trickle, never finish or answer garbage.
+with clipboard owners that hang, trickle, never finish, answer garbage or go away.
 
 usage: clipboard_e2e_test.py VANTREL CLIP_OWNER TK_ENTRY HOSTILE_OWNER [test_NAME...]
        clipboard_e2e_test.py VANTREL CLIP_OWNER TK_ENTRY HOSTILE_OWNER --figures [OLD_VANTREL]
@@ -86,12 +86,18 @@ def expand_over(s, owner_args):
         owner.wait()
 
 
+# A request without any answer for a second means a hung owner; typing the replacement
+# takes well under a second more.
+STALL_BOUND = {"hung": 1.5 + 1.0, "frozen": 1.5 + 1.0}
+
+
 def test_hostile_owners_cost_one_bound_and_keep_their_clipboard():
     for args in HOSTILE:
         s = e2e.Session(CONFIG)
         try:
             took, peak, kept = expand_over(s, args)
-            assert took < SAVE_LIMIT + 3, "%s: the replacement took %.1f s" % (args[0], took)
+            bound = STALL_BOUND.get(args[0], SAVE_LIMIT + 3)
+            assert took < bound, "%s: the replacement took %.1f s" % (args[0], took)
             bound = (256 + 150) * (3 if sanitized(s.process.pid) else 1)
             assert peak < bound, "%s: peak resident %.0f MB" % (args[0], peak)
             assert kept, "%s: the owner lost its clipboard" % args[0]
@@ -111,6 +117,24 @@ def test_malformed_owner_keeps_its_text():
         assert e2e.clipboard("UTF8_STRING") == b"malformed owner's text"
     finally:
         owner.kill()
+        s.close()
+
+
+def test_an_owner_gone_in_the_middle_ends_the_save_at_once():
+    s = e2e.Session(CONFIG)
+    owner = hostile("vanish")
+    try:
+        e = s.entry()
+        start = time.monotonic()
+        e2e.xdotool("type", "--delay", "15", "at ;addr")
+        e2e.expect_text(e, "at 1 Main St, 台北市", SAVE_LIMIT + 5)
+        took = time.monotonic() - start
+        assert took < 1.0 + 0.5, "the replacement took %.1f s" % took
+        lines = [l for l in s.log().splitlines() if "went away while it was being saved" in l]
+        assert len(lines) == 1, s.log()
+    finally:
+        owner.kill()
+        owner.wait()
         s.close()
 
 
@@ -328,6 +352,7 @@ def main():
         return 0
     cases = [test_hostile_owners_cost_one_bound_and_keep_their_clipboard,
              test_malformed_owner_keeps_its_text,
+             test_an_owner_gone_in_the_middle_ends_the_save_at_once,
              test_keys_typed_during_a_stalled_save_follow_the_replacement,
              test_sigterm_during_a_save_ends_promptly,
              test_clipboard_manager_keeps_the_users_clipboard,

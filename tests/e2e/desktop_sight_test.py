@@ -248,7 +248,8 @@ def test_keyboard_grab_pauses_like_secure_input(s):
     grabber = subprocess.Popen([GRABBER], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     try:
         assert grabber.stdout.readline().strip() == "grabbed"
-        assert wait_for(lambda: "Secure Input turned on; pausing expansion" in s.log(), 3), s.log()
+        # A grab that lasts (this one) is told of after 2 to 3 s; a menu's moment is not.
+        assert wait_for(lambda: "Secure Input turned on; pausing expansion" in s.log(), 5), s.log()
         type_keys(";sig")  # into the grabber
         grabber.stdin.write("release\n")
         grabber.stdin.flush()

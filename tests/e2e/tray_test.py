@@ -224,7 +224,9 @@ def test_enable_expansion_pauses_and_resumes(watcher):
         assert 0 < max(alphas) <= 86, max(alphas)
         rows = {label: p for _, label, p in s.menu()}
         assert rows["Paused"]["enabled"] is False
-        assert rows["Enable Expansion"].get("toggle-state", 0) == 0
+        # An empty check box, not a plain command.
+        assert rows["Enable Expansion"].get("toggle-type") == "checkmark", rows["Enable Expansion"]
+        assert rows["Enable Expansion"].get("toggle-state") == 0, rows["Enable Expansion"]
 
         e = s.entry()
         type_text("a;sig ")

@@ -114,6 +114,36 @@ TEST_F(X11ClipboardSaveTest, HostileOwnersCostOneBoundAndNeverTheLoop) {
     }
 }
 
+// Under the injector's own bounds: silence ends a save with a hung owner (one that answers
+// other requests, or not even its list of types) and an owner that goes away ends it at
+// once, while one that keeps answering, however slowly, has the whole time limit (as a GTK
+// owner busy encoding a large image does: below).
+TEST_F(X11ClipboardSaveTest, HungOrVanishedOwnersEndTheSaveEarlyTricklingOnesAtTheLimit) {
+    const auto limits = Bridge::ClipboardInjector::saveLimits;
+    struct Case {
+        std::vector<std::string> owner;
+        SnapshotFailure expected;
+        std::chrono::milliseconds atLeast, atMost;
+    };
+    const Case cases[] = {
+        {{"hung", "40"}, SnapshotFailure::timedOut, limits.silence - 100ms, 1500ms},
+        {{"frozen"}, SnapshotFailure::timedOut, limits.silence - 100ms, 1500ms},
+        {{"vanish"}, SnapshotFailure::ownerGone, 0ms, 500ms},
+        {{"trickle"}, SnapshotFailure::timedOut, limits.time - 100ms, limits.time + 300ms},
+    };
+    for (const auto& c : cases) {
+        auto owner = hostile(c.owner);
+        const auto result = timedSnapshot(loop, *pasteboard, limits);
+        std::printf("figure: %s owner under the injector's bounds: save ended after %lld ms\n",
+                    c.owner[0].c_str(), static_cast<long long>(result.took.count()));
+        EXPECT_EQ(result.snapshot.failure, c.expected) << c.owner[0];
+        EXPECT_TRUE(result.snapshot.items.empty()) << c.owner[0];
+        EXPECT_GE(result.took, c.atLeast) << c.owner[0];
+        EXPECT_LE(result.took, c.atMost) << c.owner[0];
+        EXPECT_LT(result.longestLoopGap, 100ms) << c.owner[0];
+    }
+}
+
 TEST_F(X11ClipboardSaveTest, SavedContentsComeBackWithTheirTypeAndFormat) {
     Child owner({"/usr/bin/python3", VANTREL_X11_TEST_DIR "/tk_owner.py", dir + "/tk-ready"});
     ASSERT_TRUE(runUntil(

@@ -5,8 +5,11 @@
 #include "tests/x11/x11_test_support.h"
 
 #include <algorithm>
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -18,6 +21,16 @@ std::chrono::microseconds cpuTime() {
     getrusage(RUSAGE_SELF, &usage);
     return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// Waits in the loop's own poll, as run mode does, so that the figure is the tap's and not
+// the granularity of a test's sleeps.
+bool waitInTheLoop(Platform::GLibMainLoop& loop, const bool& done) {
+    bool expired = false;
+    auto limit = loop.addRepeatingTimer(std::chrono::seconds(5), [&] { expired = true; });
+    while (!done && !expired)
+        g_main_context_iteration(loop.context(), TRUE);
+    return done;
 }
 
 TEST(X11Figures, PostedKeyReachesTheTapQuickly) {
@@ -33,8 +46,11 @@ TEST(X11Figures, PostedKeyReachesTheTapQuickly) {
             seen = true;
         });
     ASSERT_NE(tap, nullptr);
+    // Posts at scattered moments, so that a listener delivering on a timer shows its period.
+    std::minstd_rand scatter(24);
     std::vector<double> postMs, roundTripMs;
     for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(scatter() % 20));
         seen = false;
         const auto start = std::chrono::steady_clock::now();
         for (bool down : {true, false}) {
@@ -43,7 +59,7 @@ TEST(X11Figures, PostedKeyReachesTheTapQuickly) {
             s.eventPoster->post(event);
         }
         const auto posted = std::chrono::steady_clock::now();
-        ASSERT_TRUE(runUntil(platform->mainLoop(), [&] { return seen; }));
+        ASSERT_TRUE(waitInTheLoop(platform->mainLoop(), seen));
         postMs.push_back(std::chrono::duration<double, std::milli>(posted - start).count());
         roundTripMs.push_back(std::chrono::duration<double, std::milli>(seenAt - start).count());
     }
@@ -54,7 +70,9 @@ TEST(X11Figures, PostedKeyReachesTheTapQuickly) {
                 post, roundTrip);
     RecordProperty("post_ms", std::to_string(post));
     RecordProperty("post_to_tap_ms", std::to_string(roundTrip));
-    EXPECT_LT(roundTrip, 50.0); // delivered as it arrives, not on some timer
+    // Delivered as it arrives (well under a millisecond on an idle machine), not on a timer:
+    // one of even 10 ms would put the median at about 5.
+    EXPECT_LT(roundTrip, 4.0);
 }
 
 TEST(X11Figures, AnIdlePlatformUsesNoCpu) {

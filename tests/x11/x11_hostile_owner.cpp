@@ -1,7 +1,8 @@
 // A clipboard owner that misbehaves the way broken or hung applications do:
 //   x11_hostile_owner hung N      lists N targets, never sends their data
-//   x11_hostile_owner trickle     one target over INCR, one byte every 900 ms
+//   x11_hostile_owner trickle     one target over INCR, one byte every 400 ms
 //   x11_hostile_owner endless     one target over INCR that never ends
+//   x11_hostile_owner vanish      one target over INCR; destroys its window after one chunk
 //   x11_hostile_owner frozen      owns the clipboard, then never reads another event
 //   x11_hostile_owner malformed   answers TARGETS as text instead of atoms; serves its text
 // Prints "ready" once it owns CLIPBOARD and exits when another client takes it.
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < count; ++i)
             targets.push_back(
                 XInternAtom(display, ("application/x-hung-" + std::to_string(i)).c_str(), False));
-    } else if (mode == "trickle" || mode == "endless") {
+    } else if (mode == "trickle" || mode == "endless" || mode == "vanish") {
         targets.push_back(stream);
     } else {
         targets.push_back(utf8);
@@ -63,9 +64,10 @@ int main(int argc, char** argv) {
     }
 
     const auto pause =
-        mode == "trickle" ? std::chrono::milliseconds(900) : std::chrono::milliseconds(0);
+        mode == "trickle" ? std::chrono::milliseconds(400) : std::chrono::milliseconds(0);
     const std::string chunk(mode == "trickle" ? 1 : 256 * 1024, 'x');
     std::vector<Transfer> transfers;
+    int chunks = 0;
     for (;;) {
         while (XPending(display) > 0) {
             XEvent event;
@@ -131,7 +133,15 @@ int main(int argc, char** argv) {
         int wait = 50;
         for (auto& t : transfers) {
             if (!t.asked) continue;
+            if (mode == "vanish" && chunks == 1) {
+                // Gone in the middle: the requestor is left waiting for the next chunk.
+                XDestroyWindow(display, window);
+                XFlush(display);
+                transfers.clear();
+                break;
+            }
             if (Clock::now() >= t.next) {
+                ++chunks;
                 // Never the empty chunk that would end the transfer.
                 XChangeProperty(display, t.requestor, t.property, stream, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(chunk.data()),

@@ -307,4 +307,18 @@ TEST_F(X11Input, KeymapFollowsSetxkbmapAndThePasteKeyBecomesDvorakV) {
     }));
 }
 
+// A keyboard that cannot open leaves the display to the headless desktop, as a missing
+// XTEST does; nothing of it reaches the terminal outside the log.
+TEST(X11Keyboard, FailingToOpenWritesNothingOutsideTheLog) {
+    const std::string display = std::getenv("DISPLAY");
+    setenv("DISPLAY", ":4999", 1); // no such display
+    Platform::GLibMainLoop loop;
+    testing::internal::CaptureStderr();
+    auto keyboard = Platform::X11Keyboard::open(loop);
+    const std::string written = testing::internal::GetCapturedStderr();
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(keyboard, nullptr);
+    EXPECT_EQ(written, "");
+}
+
 } // namespace
