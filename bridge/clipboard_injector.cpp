@@ -38,13 +38,13 @@ bool isCopyOf(const std::vector<Platform::PasteboardItem>& items, std::string_vi
 
 } // namespace
 
-PasteResult ClipboardInjector::inject(std::string_view text, std::uint16_t pasteKeyCode,
+PasteResult ClipboardInjector::inject(std::string_view text, PasteKeys pasteKeys,
                                       std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
                                       const std::function<bool()>& canPaste) {
     auto saved = save();
     if (saved.loopStopped) return PasteResult::loopStopped;
     if (saved.contents.failure) return PasteResult::notSaved;
-    return inject(std::move(saved), text, pasteKeyCode, prePasteDelayMs, restoreDelayMs, canPaste);
+    return inject(std::move(saved), text, pasteKeys, prePasteDelayMs, restoreDelayMs, canPaste);
 }
 
 ClipboardInjector::Saved ClipboardInjector::save() {
@@ -62,9 +62,8 @@ ClipboardInjector::Saved ClipboardInjector::save() {
     return out;
 }
 
-PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
-                                      std::uint16_t pasteKeyCode, std::int64_t prePasteDelayMs,
-                                      std::int64_t restoreDelayMs,
+PasteResult ClipboardInjector::inject(Saved saved, std::string_view text, PasteKeys pasteKeys,
+                                      std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
                                       const std::function<bool()>& canPaste) {
     assert(!mainLoop_.isMainThread() && "the injector waits for the main thread");
     fetchOutstanding_ = false;
@@ -117,7 +116,7 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
         // With the loop gone nobody serves our text nor puts the user's back: no paste.
         if (!mainLoop_.callSync([&] { requestsBefore = pasteboard_.dataRequestCount(); }))
             return PasteResult::loopStopped;
-        SyntheticEvents::postPaste(poster_, clock_, pasteKeyCode);
+        SyntheticEvents::postPaste(poster_, clock_, pasteKeys);
         clock_.sleepFor(delay(restoreDelayMs));
         if (requestsBefore) fetched = waitForFetch(*requestsBefore, ourChangeCount);
     }

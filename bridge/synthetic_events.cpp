@@ -84,8 +84,8 @@ std::int64_t typeText(Platform::EventPoster& poster, Platform::Clock& clock,
     return taken;
 }
 
-void postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode) {
-    postKey(poster, clock, keyCode, Platform::EventFlag::command);
+void postPaste(Platform::EventPoster& poster, Platform::Clock& clock, PasteKeys keys) {
+    postKey(poster, clock, keys.keyCode, keys.flags);
 }
 
 } // namespace Bridge::SyntheticEvents

@@ -23,7 +23,8 @@ public:
     // Starts the child and waits (at most `timeout`) until it owns the clipboard. False when
     // it could not; the caller's contents are then lost with it.
     static bool spawn(const std::string& displayName, const std::vector<Target>& targets,
-                      std::chrono::milliseconds timeout);
+                      std::chrono::milliseconds timeout,
+                      const std::string& selection = "CLIPBOARD");
 };
 
 } // namespace Platform
