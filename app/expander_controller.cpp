@@ -42,7 +42,12 @@ ExpanderController::ExpanderController(ConfigStore store, ControllerEnvironment 
       translator_(*services_.inputSources), frontmost_(*services_.workspace),
       focusWatcher_(*services_.accessibility), policy_(Config().policy(std::nullopt)),
       clipboard_(*services_.pasteboard, *services_.mainLoop, *services_.eventPoster,
-                 *services_.clock) {}
+                 *services_.clock) {
+    if (services_.primarySelection)
+        primary_ = std::make_unique<Bridge::ClipboardInjector>(
+            *services_.primarySelection, *services_.mainLoop, *services_.eventPoster,
+            *services_.clock);
+}
 
 ExpanderController::~ExpanderController() = default;
 
@@ -118,11 +123,28 @@ std::string focusMovedMessage() {
                      "貼上前焦點已移動，取消展開");
 }
 
+std::string terminalTypingMessage() {
+    return localized("Typing this replacement into a terminal would run a command; "
+                     "expansion cancelled",
+                     "在終端機逐字輸入此替換文字會執行指令，取消展開");
+}
+
 std::string shuttingDownMessage() {
     return localized("Shutting down; expansion cancelled", "程式正在結束，取消展開");
 }
 
 } // namespace
+
+ExpanderController::PastePlan ExpanderController::pastePlan(const FocusSnapshot& focus) {
+    const bool terminal =
+        policy_.terminal || focus.focusedRole == Platform::AccessibilityRole::terminal;
+    const PasteShortcut shortcut = policy_.pasteShortcutFor(terminal);
+    // Shift+Insert pastes the primary selection where the desktop has one (xterm, urxvt);
+    // elsewhere (GTK, Qt) it pastes the clipboard.
+    Bridge::ClipboardInjector* injector =
+        shortcut == PasteShortcut::shiftInsert && primary_ ? primary_.get() : &clipboard_;
+    return {injector, Bridge::PasteKeys::of(shortcut, pasteKeyCode_), terminal};
+}
 
 void ExpanderController::expand(const Match& match, std::optional<std::uint64_t> tapNumber) {
     using Bridge::PasteResult;
@@ -137,14 +159,16 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
     InjectionMode mode = InjectionPlanner::mode(text, snippet.mode.value_or(policy_.mode),
                                                 config_.settings.keysMaxLength);
 
-    const std::optional<std::int32_t> origin =
-        Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput).processID;
+    const FocusSnapshot focus =
+        Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput);
+    const std::optional<std::int32_t> origin = focus.processID;
+    const PastePlan plan = pastePlan(focus);
 
     // The user's clipboard is saved whole before anything is erased; when it cannot be, the
     // replacement is typed and the clipboard's owner left alone.
     std::optional<Bridge::ClipboardInjector::Saved> saved;
     if (mode == InjectionMode::clipboard && !text.empty()) {
-        saved = clipboard_.save();
+        saved = plan.injector->save();
         if (saved->loopStopped) {
             env_.log(shuttingDownMessage());
             return;
@@ -155,9 +179,14 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
             mode = InjectionMode::keys;
         }
     }
+    // Nothing is erased yet: the trigger stays as typed.
+    if (mode == InjectionMode::keys && !InjectionPlanner::mayType(text, plan.terminal)) {
+        env_.log(terminalTypingMessage());
+        return;
+    }
     if (!canInjectSince(origin)) return;
     if (tapNumber) {
-        insertInOrder(match, *tapNumber, text, origin, std::move(saved));
+        insertInOrder(match, *tapNumber, text, origin, plan, std::move(saved));
         return;
     }
 
@@ -167,11 +196,18 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
 
     PasteResult result = PasteResult::notSaved;
     if (saved)
-        result = clipboard_.inject(std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs,
-                                   policy_.restoreDelayMs,
-                                   [this, origin] { return canInjectSince(origin); });
+        result = plan.injector->inject(std::move(*saved), text, plan.keys, policy_.prePasteDelayMs,
+                                       policy_.restoreDelayMs,
+                                       [this, origin] { return canInjectSince(origin); });
     if (result != PasteResult::changed && result != PasteResult::notSaved) {
         logPasteResult(result);
+        return;
+    }
+    if (!InjectionPlanner::mayType(text, plan.terminal)) {
+        // The user copied meanwhile and the paste did not happen: the trigger comes back.
+        env_.log(terminalTypingMessage());
+        if (canInjectSince(origin))
+            Bridge::KeysInjector::inject(*services_.eventPoster, *services_.clock, snippet.trigger);
         return;
     }
     // Keys mode, chosen or as the clipboard's stand-in (nothing of the clipboard touched).
@@ -187,6 +223,7 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
 // completed among them fires afterwards.
 void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumber,
                                        const std::string& text, std::optional<std::int32_t> origin,
+                                       const PastePlan& plan,
                                        std::optional<Bridge::ClipboardInjector::Saved> saved) {
     OrderedTyping typing(*services_.mainLoop, *services_.eventPoster, *services_.clock, tapLog_,
                          tapNumber, static_cast<std::size_t>(match.deleteCount));
@@ -212,19 +249,20 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
     // Nothing of the user's may stand where the paste goes; it is typed again after it. The
     // erasing overlaps the clipboard's preparation.
     typing.start(cleared);
-    const Bridge::PasteResult result = clipboard_.inject(
-        std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
-        [&] {
+    const Bridge::PasteResult result = plan.injector->inject(
+        std::move(*saved), text, plan.keys, policy_.prePasteDelayMs, policy_.restoreDelayMs, [&] {
             // When our keys do not come back in time, the paste goes
             // ahead as it always did; only a caret key stops it.
             return canInjectSince(origin) && (typing.settle(cleared) || !typing.caretMoved());
         });
     if (result == Bridge::PasteResult::pasted) {
-        typing.notePaste(text, clipboard_.fetchOutstanding());
+        typing.notePaste(text, plan.injector->fetchOutstanding());
         typing.settle(replaced);
         return;
     }
-    if (result == Bridge::PasteResult::changed && canInjectSince(origin)) {
+    if (result == Bridge::PasteResult::changed && !InjectionPlanner::mayType(text, plan.terminal)) {
+        env_.log(terminalTypingMessage());
+    } else if (result == Bridge::PasteResult::changed && canInjectSince(origin)) {
         // The user copied something meanwhile: the clipboard is theirs; typed instead.
         typing.settle(replaced);
         return;

@@ -9,9 +9,11 @@
 #include "bridge/focus_watcher.h"
 #include "bridge/frontmost_app.h"
 #include "bridge/key_translator.h"
+#include "bridge/paste_keys.h"
 #include "core/config/app_policy.h"
 #include "core/config/config.h"
 #include "core/engine/expansion_engine.h"
+#include "core/guard/focus_snapshot.h"
 #include "core/permissions/permission_state.h"
 #include "platform/key_codes.h"
 #include "platform/services.h"
@@ -59,7 +61,10 @@ public:
     void setPaused(bool paused);
     // Main thread, once the main loop has stopped for good: puts back the user's clipboard
     // if an expansion was caught holding it.
-    void restoreClipboardBeforeQuit() { clipboard_.restoreBeforeQuit(); }
+    void restoreClipboardBeforeQuit() {
+        clipboard_.restoreBeforeQuit();
+        if (primary_) primary_->restoreBeforeQuit();
+    }
 
     // --- work queue
     // `tapNumber`: the event's number in the tap log when it came from the tap; keys typed
@@ -88,8 +93,15 @@ private:
     static void releaseOnMainLoop(std::shared_ptr<ExpanderController> self);
     bool canInjectSince(std::optional<std::int32_t> origin);
     bool inputMethodHoldsExpansion();
+    // How the focused application pastes, and what may be typed into it.
+    struct PastePlan {
+        Bridge::ClipboardInjector* injector;
+        Bridge::PasteKeys keys;
+        bool terminal;
+    };
+    PastePlan pastePlan(const Core::FocusSnapshot& focus);
     void insertInOrder(const Core::Match& match, std::uint64_t tapNumber, const std::string& text,
-                       std::optional<std::int32_t> origin,
+                       std::optional<std::int32_t> origin, const PastePlan& plan,
                        std::optional<Bridge::ClipboardInjector::Saved> saved);
     void logPasteResult(Bridge::PasteResult result);
 
@@ -116,6 +128,8 @@ private:
     bool imeActive_ = false;
     std::uint16_t pasteKeyCode_ = Platform::KeyCode::v;
     Bridge::ClipboardInjector clipboard_;
+    // The primary selection, for applications that paste it (null where there is none).
+    std::unique_ptr<Bridge::ClipboardInjector> primary_;
 
     // Declared last: destroyed first, so no block runs on a half-destroyed controller.
     SerialQueue work_{"vantrel.work"};
