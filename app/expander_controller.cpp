@@ -129,6 +129,12 @@ std::string terminalTypingMessage() {
                      "在終端機逐字輸入此替換文字會執行指令，取消展開");
 }
 
+std::string notSavedInTerminalMessage() {
+    return localized("The clipboard could not be saved, and typing this replacement into a "
+                     "terminal would run a command; expansion cancelled",
+                     "無法儲存剪貼簿，而在終端機逐字輸入此替換文字會執行指令，取消展開");
+}
+
 std::string shuttingDownMessage() {
     return localized("Shutting down; expansion cancelled", "程式正在結束，取消展開");
 }
@@ -174,9 +180,14 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
             return;
         }
         if (saved->contents.failure) {
-            env_.log(clipboardNotSaved(*saved->contents.failure));
+            const Platform::SnapshotFailure why = *saved->contents.failure;
             saved.reset();
             mode = InjectionMode::keys;
+            if (!InjectionPlanner::mayType(text, plan.terminal)) {
+                env_.log(notSavedInTerminalMessage());
+                return; // nothing is erased yet: the trigger stays as typed
+            }
+            env_.log(clipboardNotSaved(why));
         }
     }
     // Nothing is erased yet: the trigger stays as typed.

@@ -673,8 +673,10 @@ TEST_F(RunModeOnSimDesktop, ALineBreakIsNeverTypedIntoATerminal) {
     run.clearLog();
     run.type(";rm");
     EXPECT_EQ(run.sim.desktop.text(terminal), "$ ;rm");
-    EXPECT_TRUE(run.logged("Typing this replacement into a terminal would run a command; "
-                           "expansion cancelled"));
+    EXPECT_EQ(run.logLines(),
+              std::vector<std::string>{"The clipboard could not be saved, and typing this "
+                                       "replacement into a terminal would run a command; "
+                                       "expansion cancelled"});
     EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard());
 
     // A text field gets it typed (the simulated one keeps no line break).
