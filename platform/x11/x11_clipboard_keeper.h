@@ -9,8 +9,8 @@
 namespace Platform {
 
 // Keeps serving clipboard contents after this process has gone, the way selection tools do:
-// a child process of its own, on a connection of its own, owns CLIPBOARD with exactly these
-// targets and exits as soon as another client takes it.
+// a child process of its own, on a connection of its own, owns CLIPBOARD (or PRIMARY) with
+// exactly these targets and exits as soon as another client takes it.
 class X11ClipboardKeeper {
 public:
     struct Target {
