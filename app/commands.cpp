@@ -54,6 +54,12 @@ int runValidate(const ConfigStore& store) {
     const std::string o = std::to_string(config.overrides.size());
     printLine(localized(s + " snippets, " + b + " blacklisted apps, " + o + " app overrides",
                         "片段 " + s + " 則、黑名單 " + b + " 筆、App 覆寫 " + o + " 筆"));
+    for (const AppOverride& override : config.overrides)
+        if (override.pasteShortcut) {
+            const std::string shortcut(rawValue(*override.pasteShortcut));
+            printLine(localized("  " + override.bundleID + "  pastes with " + shortcut,
+                                "  " + override.bundleID + "  以 " + shortcut + " 貼上"));
+        }
 
     // One instant, zone and locale for the whole listing.
     const auto now = std::chrono::system_clock::now();

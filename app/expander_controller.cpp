@@ -41,7 +41,11 @@ ExpanderController::ExpanderController(ConfigStore store, ControllerEnvironment 
       translator_(*services_.inputSources), frontmost_(*services_.workspace),
       focusWatcher_(*services_.accessibility), policy_(Config().policy(std::nullopt)),
       poster_(*services_.eventPoster),
-      clipboard_(*services_.pasteboard, *services_.mainLoop, poster_, *services_.clock) {}
+      clipboard_(*services_.pasteboard, *services_.mainLoop, poster_, *services_.clock) {
+    if (services_.primarySelection)
+        primary_ = std::make_unique<Bridge::ClipboardInjector>(
+            *services_.primarySelection, *services_.mainLoop, poster_, *services_.clock);
+}
 
 ExpanderController::~ExpanderController() = default;
 
@@ -87,11 +91,10 @@ bool ExpanderController::inputMethodHoldsExpansion() {
     return active;
 }
 
-ExpanderController::FocusOrigin ExpanderController::focusOrigin() {
+ExpanderController::FocusOrigin ExpanderController::focusOrigin(const FocusSnapshot& focus) {
     FocusOrigin origin;
     origin.windows = services_.accessibility->windowFocus();
-    origin.processID =
-        Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput).processID;
+    origin.processID = focus.processID;
     return origin;
 }
 
@@ -173,11 +176,34 @@ std::string noAccessibilityBusMessage() {
                      "觸發字在其中也會展開");
 }
 
+std::string terminalTypingMessage() {
+    return localized("Typing this replacement into a terminal would run a command; "
+                     "expansion cancelled",
+                     "在終端機逐字輸入此替換文字會執行指令，取消展開");
+}
+
+std::string notSavedInTerminalMessage() {
+    return localized("The clipboard could not be saved, and typing this replacement into a "
+                     "terminal would run a command; expansion cancelled",
+                     "無法儲存剪貼簿，而在終端機逐字輸入此替換文字會執行指令，取消展開");
+}
+
 std::string shuttingDownMessage() {
     return localized("Shutting down; expansion cancelled", "程式正在結束，取消展開");
 }
 
 } // namespace
+
+ExpanderController::PastePlan ExpanderController::pastePlan(const FocusSnapshot& focus) {
+    const bool terminal =
+        policy_.terminal || focus.focusedRole == Platform::AccessibilityRole::terminal;
+    const PasteShortcut shortcut = policy_.pasteShortcutFor(terminal);
+    // Shift+Insert pastes the primary selection where the desktop has one (xterm, urxvt);
+    // elsewhere (GTK, Qt) it pastes the clipboard.
+    Bridge::ClipboardInjector* injector =
+        shortcut == PasteShortcut::shiftInsert && primary_ ? primary_.get() : &clipboard_;
+    return {injector, Bridge::PasteKeys::of(shortcut, pasteKeyCode_), terminal};
+}
 
 void ExpanderController::expand(const Match& match, std::optional<std::uint64_t> tapNumber) {
     using Bridge::PasteResult;
@@ -192,7 +218,10 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
     InjectionMode mode = InjectionPlanner::mode(text, snippet.mode.value_or(policy_.mode),
                                                 config_.settings.keysMaxLength);
 
-    const FocusOrigin origin = focusOrigin();
+    const FocusSnapshot focus =
+        Bridge::FocusProbe::snapshot(*services_.accessibility, *services_.secureInput);
+    const FocusOrigin origin = focusOrigin(focus);
+    const PastePlan plan = pastePlan(focus);
     // Keys typed while the focus moves may have gone to either window, and the focus read now
     // is not the trigger's once a move was heard of after its last key.
     const bool movedSince =
@@ -208,20 +237,30 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
     // replacement is typed and the clipboard's owner left alone.
     std::optional<Bridge::ClipboardInjector::Saved> saved;
     if (mode == InjectionMode::clipboard && !text.empty()) {
-        saved = clipboard_.save();
+        saved = plan.injector->save();
         if (saved->loopStopped) {
             env_.log(shuttingDownMessage());
             return;
         }
         if (saved->contents.failure) {
-            env_.log(clipboardNotSaved(*saved->contents.failure));
+            const Platform::SnapshotFailure why = *saved->contents.failure;
             saved.reset();
             mode = InjectionMode::keys;
+            if (!InjectionPlanner::mayType(text, plan.terminal)) {
+                env_.log(notSavedInTerminalMessage());
+                return; // nothing is erased yet: the trigger stays as typed
+            }
+            env_.log(clipboardNotSaved(why));
         }
+    }
+    // Nothing is erased yet: the trigger stays as typed.
+    if (mode == InjectionMode::keys && !InjectionPlanner::mayType(text, plan.terminal)) {
+        env_.log(terminalTypingMessage());
+        return;
     }
     if (!canInjectSince(origin)) return;
     if (tapNumber) {
-        insertInOrder(match, *tapNumber, text, origin, std::move(saved));
+        insertInOrder(match, *tapNumber, text, origin, plan, std::move(saved));
         return;
     }
 
@@ -232,15 +271,22 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
     };
     PasteResult result = PasteResult::notSaved;
     if (saved && !text.empty())
-        result = clipboard_.inject(std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs,
-                                   policy_.restoreDelayMs, [&] {
-                                       if (!canInjectSince(origin)) return false;
-                                       erase();
-                                       return !poster_.focusLeft();
-                                   });
+        result = plan.injector->inject(std::move(*saved), text, plan.keys, policy_.prePasteDelayMs,
+                                       policy_.restoreDelayMs, [&] {
+                                           if (!canInjectSince(origin)) return false;
+                                           erase();
+                                           return !poster_.focusLeft();
+                                       });
     if (result != PasteResult::changed && result != PasteResult::notSaved) {
         logPasteResult(result);
         if (erased && result != PasteResult::pasted) env_.log(triggerNotRetypedMessage());
+        return;
+    }
+    if (!InjectionPlanner::mayType(text, plan.terminal)) {
+        // The user copied meanwhile and the paste did not happen: the trigger comes back.
+        env_.log(terminalTypingMessage());
+        if (erased && canInjectSince(origin))
+            Bridge::KeysInjector::inject(poster_, *services_.clock, snippet.trigger);
         return;
     }
     // Keys mode, chosen or as the clipboard's stand-in (nothing of the clipboard touched).
@@ -260,6 +306,7 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
 // completed among them fires afterwards.
 void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumber,
                                        const std::string& text, const FocusOrigin& origin,
+                                       const PastePlan& plan,
                                        std::optional<Bridge::ClipboardInjector::Saved> saved) {
     OrderedTyping typing(*services_.mainLoop, poster_, *services_.clock, tapLog_, tapNumber,
                          static_cast<std::size_t>(match.deleteCount));
@@ -291,8 +338,8 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
     // is erased only once the clipboard is ready and the focus is seen where it was, right
     // before the shortcut, so that a focus moving meanwhile finds the user's text whole.
     bool erasing = false;
-    const Bridge::PasteResult result = clipboard_.inject(
-        std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
+    const Bridge::PasteResult result = plan.injector->inject(
+        std::move(*saved), text, plan.keys, policy_.prePasteDelayMs, policy_.restoreDelayMs,
         [&] {
             if (!canInjectSince(origin) || !beginErasing()) return false;
             erasing = true;
@@ -303,11 +350,13 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
         },
         [this] { mustFinish_.store(false); });
     if (result == Bridge::PasteResult::pasted) {
-        typing.notePaste(text, clipboard_.fetchOutstanding());
+        typing.notePaste(text, plan.injector->fetchOutstanding());
         typing.settle(replaced);
         return;
     }
-    if (result == Bridge::PasteResult::changed && canInjectSince(origin)) {
+    if (result == Bridge::PasteResult::changed && !InjectionPlanner::mayType(text, plan.terminal)) {
+        env_.log(terminalTypingMessage());
+    } else if (result == Bridge::PasteResult::changed && canInjectSince(origin)) {
         // The user copied something meanwhile: the clipboard is theirs; typed instead.
         typing.settle(replaced);
         return;

@@ -10,9 +10,11 @@
 #include "bridge/focus_watcher.h"
 #include "bridge/frontmost_app.h"
 #include "bridge/key_translator.h"
+#include "bridge/paste_keys.h"
 #include "core/config/app_policy.h"
 #include "core/config/config.h"
 #include "core/engine/expansion_engine.h"
+#include "core/guard/focus_snapshot.h"
 #include "core/permissions/permission_state.h"
 #include "platform/key_codes.h"
 #include "platform/services.h"
@@ -72,7 +74,10 @@ public:
     void quit(std::function<void()> terminate);
     // Main thread, once the main loop has stopped for good: puts back the user's clipboard
     // if an expansion was caught holding it.
-    void restoreClipboardBeforeQuit() { clipboard_.restoreBeforeQuit(); }
+    void restoreClipboardBeforeQuit() {
+        clipboard_.restoreBeforeQuit();
+        if (primary_) primary_->restoreBeforeQuit();
+    }
 
     // --- work queue
     // `tapNumber`: the event's number in the tap log when it came from the tap; keys typed
@@ -104,12 +109,19 @@ private:
         std::optional<std::int32_t> processID;
         std::optional<Platform::WindowFocus> windows;
     };
-    FocusOrigin focusOrigin();
+    FocusOrigin focusOrigin(const Core::FocusSnapshot& focus);
     bool canInjectSince(const FocusOrigin& origin);
     bool windowsStay(const FocusOrigin& origin);
     bool inputMethodHoldsExpansion();
+    // How the focused application pastes, and what may be typed into it.
+    struct PastePlan {
+        Bridge::ClipboardInjector* injector;
+        Bridge::PasteKeys keys;
+        bool terminal;
+    };
+    PastePlan pastePlan(const Core::FocusSnapshot& focus);
     void insertInOrder(const Core::Match& match, std::uint64_t tapNumber, const std::string& text,
-                       const FocusOrigin& origin,
+                       const FocusOrigin& origin, const PastePlan& plan,
                        std::optional<Bridge::ClipboardInjector::Saved> saved);
     // After an expansion stopped halfway: puts back what was erased of the user's while the
     // focus is still where it was, else says that it could not.
@@ -156,6 +168,8 @@ private:
     // Every key of an expansion goes through it, bound to the window the trigger was typed in.
     Bridge::FocusBoundPoster poster_;
     Bridge::ClipboardInjector clipboard_;
+    // The primary selection, for applications that paste it (null where there is none).
+    std::unique_ptr<Bridge::ClipboardInjector> primary_;
 
     // Declared last: destroyed first, so no block runs on a half-destroyed controller.
     SerialQueue work_{"vantrel.work"};

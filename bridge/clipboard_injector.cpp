@@ -38,13 +38,13 @@ bool isCopyOf(const std::vector<Platform::PasteboardItem>& items, std::string_vi
 
 } // namespace
 
-PasteResult ClipboardInjector::inject(std::string_view text, std::uint16_t pasteKeyCode,
+PasteResult ClipboardInjector::inject(std::string_view text, PasteKeys pasteKeys,
                                       std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
                                       const std::function<bool()>& canPaste) {
     auto saved = save();
     if (saved.loopStopped) return PasteResult::loopStopped;
     if (saved.contents.failure) return PasteResult::notSaved;
-    return inject(std::move(saved), text, pasteKeyCode, prePasteDelayMs, restoreDelayMs, canPaste);
+    return inject(std::move(saved), text, pasteKeys, prePasteDelayMs, restoreDelayMs, canPaste);
 }
 
 ClipboardInjector::Saved ClipboardInjector::save() {
@@ -62,9 +62,8 @@ ClipboardInjector::Saved ClipboardInjector::save() {
     return out;
 }
 
-PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
-                                      std::uint16_t pasteKeyCode, std::int64_t prePasteDelayMs,
-                                      std::int64_t restoreDelayMs,
+PasteResult ClipboardInjector::inject(Saved saved, std::string_view text, PasteKeys pasteKeys,
+                                      std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
                                       const std::function<bool()>& canPaste,
                                       const std::function<void()>& shortcutSent) {
     assert(!mainLoop_.isMainThread() && "the injector waits for the main thread");
@@ -119,7 +118,7 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
         if (!mainLoop_.callSync([&] { requestsBefore = pasteboard_.dataRequestCount(); }))
             return PasteResult::loopStopped;
         // A poster may refuse the shortcut at the last moment (the focus moved).
-        pasted = SyntheticEvents::postPaste(poster_, clock_, pasteKeyCode);
+        pasted = SyntheticEvents::postPaste(poster_, clock_, pasteKeys);
         if (pasted && shortcutSent) shortcutSent();
         if (pasted) clock_.sleepFor(delay(restoreDelayMs));
         if (pasted && requestsBefore) fetched = waitForFetch(*requestsBefore, ourChangeCount);

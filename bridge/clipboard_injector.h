@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/paste_keys.h"
 #include "bridge/paste_result.h"
 #include "platform/clock.h"
 #include "platform/event_poster.h"
@@ -46,9 +47,8 @@ public:
     // allows). `pasted` when the paste shortcut was sent, else why not. The user's contents
     // come back in every case unless somebody else wrote to the pasteboard meanwhile.
     // Delays outside 0...maxDelayMs are clamped.
-    PasteResult inject(std::string_view text, std::uint16_t pasteKeyCode,
-                       std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
-                       const std::function<bool()>& canPaste);
+    PasteResult inject(std::string_view text, PasteKeys pasteKeys, std::int64_t prePasteDelayMs,
+                       std::int64_t restoreDelayMs, const std::function<bool()>& canPaste);
     // The two halves of the above, so that a caller can act between a save that worked and
     // the paste. save() reads the user's contents whole within saveLimits, off the main
     // thread; it writes nothing, so a failed save leaves the owner alone. inject() with
@@ -60,7 +60,7 @@ public:
     };
     Saved save();
     // `shortcutSent` runs right after the paste shortcut went out.
-    PasteResult inject(Saved saved, std::string_view text, std::uint16_t pasteKeyCode,
+    PasteResult inject(Saved saved, std::string_view text, PasteKeys pasteKeys,
                        std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
                        const std::function<bool()>& canPaste,
                        const std::function<void()>& shortcutSent = {});

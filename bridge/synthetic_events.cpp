@@ -84,8 +84,8 @@ std::int64_t typeText(Platform::EventPoster& poster, Platform::Clock& clock,
     return taken;
 }
 
-bool postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode) {
-    return postKey(poster, clock, keyCode, Platform::EventFlag::command);
+bool postPaste(Platform::EventPoster& poster, Platform::Clock& clock, PasteKeys keys) {
+    return postKey(poster, clock, keys.keyCode, keys.flags);
 }
 
 } // namespace Bridge::SyntheticEvents

@@ -2,6 +2,7 @@
 // The events this program types. Each carries the run's tag in its source user data, so
 // that our own tap recognises and ignores them.
 
+#include "bridge/paste_keys.h"
 #include "platform/clock.h"
 #include "platform/event.h"
 #include "platform/event_poster.h"
@@ -28,7 +29,7 @@ std::int64_t postBackspaces(Platform::EventPoster& poster, Platform::Clock& cloc
 // One key press per character, the character carried as the event's Unicode string.
 std::int64_t typeText(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text);
 
-// Command plus the given key; false when the system did not take the press.
-bool postPaste(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode);
+// The paste shortcut; false when the system did not take the press.
+bool postPaste(Platform::EventPoster& poster, Platform::Clock& clock, PasteKeys keys);
 
 } // namespace Bridge::SyntheticEvents

@@ -17,6 +17,8 @@ inline constexpr const char* textField = "AXTextField";
 inline constexpr const char* textArea = "AXTextArea";
 inline constexpr const char* button = "AXButton";
 inline constexpr const char* list = "AXList";
+// A terminal's screen (AT-SPI "terminal": VTE, Konsole); the other desktop has no such role.
+inline constexpr const char* terminal = "AXTerminal";
 inline constexpr const char* secureTextFieldSubrole = "AXSecureTextField";
 } // namespace AccessibilityRole
 

@@ -15,6 +15,8 @@ inline constexpr std::uint16_t space = 49;
 inline constexpr std::uint16_t backspace = 51;
 inline constexpr std::uint16_t escape = 53;
 inline constexpr std::uint16_t f1 = 122;
+// Where a Mac keyboard has Help.
+inline constexpr std::uint16_t insert = 114;
 inline constexpr std::uint16_t leftArrow = 123;
 inline constexpr std::uint16_t rightArrow = 124;
 inline constexpr std::uint16_t downArrow = 125;

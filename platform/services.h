@@ -26,6 +26,9 @@ struct Services {
     EventTaps* eventTaps = nullptr;
     InputSources* inputSources = nullptr;
     Pasteboard* pasteboard = nullptr;
+    // The selection some terminals paste with Shift+Insert (X11's PRIMARY); null where the
+    // desktop has none.
+    Pasteboard* primarySelection = nullptr;
     Accessibility* accessibility = nullptr;
     Workspace* workspace = nullptr;
     Permissions* permissions = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/injection_mode.h"
+#include "core/engine/paste_shortcut.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@ struct AppOverride {
     std::optional<InjectionMode> mode;
     std::optional<std::int64_t> prePasteDelayMs;
     std::optional<std::int64_t> restoreDelayMs;
+    std::optional<PasteShortcut> pasteShortcut = std::nullopt;
 
     bool operator==(const AppOverride&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "core/config/app_pattern.h"
 #include "core/config/config_error.h"
 #include "core/config/decoder.h"
+#include "core/config/known_terminals.h"
 #include "core/config/shadow_warnings.h"
 #include "core/text/language.h"
 #include "core/yaml/mini_yaml.h"
@@ -32,7 +33,12 @@ AppPolicy Config::policy(std::optional<std::string_view> bundleID) const {
         if (o.mode) result.mode = *o.mode;
         if (o.prePasteDelayMs) result.prePasteDelayMs = *o.prePasteDelayMs;
         if (o.restoreDelayMs) result.restoreDelayMs = *o.restoreDelayMs;
+        result.pasteShortcut = o.pasteShortcut;
         break;
+    }
+    if (const KnownTerminal* terminal = findKnownTerminal(identifier, bounds)) {
+        result.terminal = true;
+        if (!result.pasteShortcut) result.pasteShortcut = terminal->paste;
     }
     for (const std::string& entry : blacklist)
         if (matchesAppPattern(entry, identifier, bounds)) {

@@ -128,6 +128,14 @@ std::optional<InjectionMode> mode(const YAMLValue* value, std::string_view path)
     fail(path, " must be clipboard or keys", " 必須是 clipboard 或 keys");
 }
 
+std::optional<PasteShortcut> pasteShortcut(const YAMLValue* value, std::string_view path) {
+    if (value == nullptr) return std::nullopt;
+    if (const std::string* text = value->string())
+        if (std::optional<PasteShortcut> s = pasteShortcutFromRaw(*text)) return s;
+    fail(path, " must be ctrl+v, ctrl+shift+v or shift+insert",
+         " 必須是 ctrl+v、ctrl+shift+v 或 shift+insert");
+}
+
 std::optional<std::int64_t> integer(const YAMLValue* value, std::string_view path) {
     if (value == nullptr) return std::nullopt;
     const YAMLValue::Scalar* s = value->asScalar();
@@ -193,13 +201,15 @@ void decodeApps(const YAMLValue* value, Config& config) {
     config.overrides.reserve(overrides.size());
     for (std::size_t i = 0; i < overrides.size(); ++i) {
         std::string p = itemPath("apps.overrides", i);
-        Table t = itemTable(overrides[i], p,
-                            {"bundle_id", "mode", "pre_paste_delay_ms", "restore_delay_ms"});
+        Table t = itemTable(
+            overrides[i], p,
+            {"bundle_id", "mode", "pre_paste_delay_ms", "restore_delay_ms", "paste_shortcut"});
         AppOverride o;
         o.bundleID = requiredString(t["bundle_id"], p + ".bundle_id");
         o.mode = mode(t["mode"], p + ".mode");
         o.prePasteDelayMs = delay(t["pre_paste_delay_ms"], p + ".pre_paste_delay_ms");
         o.restoreDelayMs = delay(t["restore_delay_ms"], p + ".restore_delay_ms");
+        o.pasteShortcut = pasteShortcut(t["paste_shortcut"], p + ".paste_shortcut");
         config.overrides.push_back(std::move(o));
     }
 }

@@ -4,6 +4,7 @@
 
 #include "core/config/config.h"
 #include "core/engine/injection_mode.h"
+#include "core/engine/paste_shortcut.h"
 #include "core/yaml/yaml_value.h"
 
 #include <cstdint>
@@ -37,6 +38,7 @@ std::optional<Table> mapping(const YAMLValue* value, std::string_view path,
 const YAMLValue::Sequence& sequence(const YAMLValue* value, std::string_view path);
 std::optional<bool> boolean(const YAMLValue* value, std::string_view path);
 std::optional<InjectionMode> mode(const YAMLValue* value, std::string_view path);
+std::optional<PasteShortcut> pasteShortcut(const YAMLValue* value, std::string_view path);
 std::optional<std::int64_t> integer(const YAMLValue* value, std::string_view path);
 std::optional<std::int64_t> delay(const YAMLValue* value, std::string_view path);
 std::string requiredString(const YAMLValue* value, std::string_view path);

@@ -41,6 +41,11 @@ apps:
     - bundle_id: Slack
       pre_paste_delay_ms: 50
       restore_delay_ms: 300
+  # Terminals are pasted into with their own shortcut (Ctrl+V does not paste there).
+  # paste_shortcut names it for any app: ctrl+v, ctrl+shift+v, or shift+insert (pastes the
+  # primary selection, as xterm and urxvt do). E.g. an xterm whose resources bind Ctrl+Shift+V:
+  #   - bundle_id: XTerm
+  #     paste_shortcut: ctrl+shift+v
 
 # Start triggers with ; or : to avoid firing them during normal typing.
 # Variables: {{date}}, {{time}}, {{datetime}}, {{date:yyyy/MM/dd HH:mm}}
@@ -96,6 +101,11 @@ apps:
     - bundle_id: Slack
       pre_paste_delay_ms: 50
       restore_delay_ms: 300
+  # 終端機改用各自的貼上快捷鍵（在終端機裡 Ctrl+V 不是貼上）。
+  # paste_shortcut 可為任何 App 指定：ctrl+v、ctrl+shift+v 或 shift+insert（貼上主要選取區，
+  # 如 xterm 與 urxvt）。例如在 resources 裡把 Ctrl+Shift+V 設為貼上的 xterm：
+  #   - bundle_id: XTerm
+  #     paste_shortcut: ctrl+shift+v
 
 # 觸發詞建議以 ; 或 : 開頭，避免一般打字誤觸。
 # 可用變數：{{date}}、{{time}}、{{datetime}}、{{date:yyyy/MM/dd HH:mm}}

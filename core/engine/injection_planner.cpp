@@ -16,6 +16,15 @@ InjectionMode mode(std::string_view text, InjectionMode requested, std::int64_t 
     return InjectionMode::keys;
 }
 
+bool mayType(std::string_view text, bool intoTerminal) {
+    if (!intoTerminal) return true;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && c != '\t') || b == 0x7F) return false;
+    }
+    return true;
+}
+
 PreparedInjection prepare(const Snippet& snippet, InjectionMode defaultMode,
                           std::int64_t keysMaxLength, std::chrono::system_clock::time_point now,
                           std::string_view timeZone, std::string_view locale) {

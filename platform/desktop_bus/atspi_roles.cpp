@@ -25,6 +25,7 @@ constexpr std::array kTable{
     Entry{40, "password text", "AXTextField", "AXSecureTextField"},
     Entry{73, "paragraph", "AXTextArea"},
     Entry{94, "document text", "AXTextArea"},
+    Entry{60, "terminal", "AXTerminal"},
     Entry{31, "list", "AXList"},
     Entry{98, "list box", "AXList"},
     Entry{32, "list item", "AXRow"},

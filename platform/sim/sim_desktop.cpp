@@ -361,7 +361,10 @@ std::optional<SimElementId> SimDesktop::applyToFocusedElement(const Event& event
     auto& spec = elements_.at(*id).spec;
     const auto flags = event.flags();
     if (flags & EventFlag::command) {
-        if (!(flags & (EventFlag::control | EventFlag::option)) && isPasteKey(event.keyCode()))
+        // A terminal pastes with Ctrl+Shift+V; its Ctrl+V inserts the next key literally.
+        const bool terminal = spec.role == AccessibilityRole::terminal;
+        if (!(flags & (EventFlag::control | EventFlag::option)) &&
+            (!terminal || (flags & EventFlag::shift)) && isPasteKey(event.keyCode()))
             return id;
         return std::nullopt;
     }

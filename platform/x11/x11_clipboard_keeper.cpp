@@ -47,14 +47,14 @@ int serverGone(Display*) {
     _exit(0);
 }
 
-// The child: owns CLIPBOARD with `targets` until someone else takes it.
+// The child: owns the selection with `targets` until someone else takes it.
 [[noreturn]] void keep(const std::string& displayName, const std::vector<Target>& targets,
-                       int ready) {
+                       const std::string& selection, int ready) {
     XSetErrorHandler(ignoreErrors);
     XSetIOErrorHandler(serverGone);
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) _exit(1);
-    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom clipboard = XInternAtom(display, selection.c_str(), False);
     const Atom targetsAtom = XInternAtom(display, "TARGETS", False);
     const Atom timestamp = XInternAtom(display, "TIMESTAMP", False);
     const Atom incr = XInternAtom(display, "INCR", False);
@@ -155,7 +155,7 @@ int serverGone(Display*) {
 } // namespace
 
 bool X11ClipboardKeeper::spawn(const std::string& displayName, const std::vector<Target>& targets,
-                               std::chrono::milliseconds timeout) {
+                               std::chrono::milliseconds timeout, const std::string& selection) {
     if (targets.empty()) return false;
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
@@ -182,7 +182,7 @@ bool X11ClipboardKeeper::spawn(const std::string& displayName, const std::vector
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        keep(displayName, targets, 3);
+        keep(displayName, targets, selection, 3);
     }
     close(pipeFds[1]);
     pollfd fd{pipeFds[0], POLLIN, 0};

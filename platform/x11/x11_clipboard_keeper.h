@@ -9,8 +9,8 @@
 namespace Platform {
 
 // Keeps serving clipboard contents after this process has gone, the way selection tools do:
-// a child process of its own, on a connection of its own, owns CLIPBOARD with exactly these
-// targets and exits as soon as another client takes it.
+// a child process of its own, on a connection of its own, owns CLIPBOARD (or PRIMARY) with
+// exactly these targets and exits as soon as another client takes it.
 class X11ClipboardKeeper {
 public:
     struct Target {
@@ -23,7 +23,8 @@ public:
     // Starts the child and waits (at most `timeout`) until it owns the clipboard. False when
     // it could not; the caller's contents are then lost with it.
     static bool spawn(const std::string& displayName, const std::vector<Target>& targets,
-                      std::chrono::milliseconds timeout);
+                      std::chrono::milliseconds timeout,
+                      const std::string& selection = "CLIPBOARD");
 };
 
 } // namespace Platform

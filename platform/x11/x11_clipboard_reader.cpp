@@ -28,14 +28,16 @@ struct X11ClipboardReader::Budget {
     }
 };
 
-std::unique_ptr<X11ClipboardReader> X11ClipboardReader::open(const std::string& displayName) {
+std::unique_ptr<X11ClipboardReader> X11ClipboardReader::open(const std::string& displayName,
+                                                             const std::string& selection) {
     X11Errors::install();
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) return nullptr;
-    return std::unique_ptr<X11ClipboardReader>(new X11ClipboardReader(display));
+    return std::unique_ptr<X11ClipboardReader>(new X11ClipboardReader(display, selection));
 }
 
-X11ClipboardReader::X11ClipboardReader(Display* display) : display_(display) {
+X11ClipboardReader::X11ClipboardReader(Display* display, std::string selection)
+    : display_(display), selection_(std::move(selection)) {
     X11Errors::survive(display_, "clipboard reader", &lost_);
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display_, window_, PropertyChangeMask);
@@ -43,7 +45,7 @@ X11ClipboardReader::X11ClipboardReader(Display* display) : display_(display) {
     // ends a save at once instead of at its deadline.
     int errorBase = 0;
     if (XFixesQueryExtension(display_, &fixesEventBase_, &errorBase))
-        XFixesSelectSelectionInput(display_, window_, atom("CLIPBOARD"),
+        XFixesSelectSelectionInput(display_, window_, atom(selection_.c_str()),
                                    XFixesSetSelectionOwnerNotifyMask |
                                        XFixesSelectionWindowDestroyNotifyMask |
                                        XFixesSelectionClientCloseNotifyMask);
@@ -107,8 +109,8 @@ bool X11ClipboardReader::waitForEvent(Budget& budget, int type, unsigned long wh
         if (now >= silentAt && probe == 0) {
             // Silent for long: hung, or busy making the data (GTK encodes an image before it
             // answers, and reads no request meanwhile). Asking for its targets tells which.
-            XConvertSelection(display_, atom("CLIPBOARD"), atom("TARGETS"), probeProperty, window_,
-                              CurrentTime);
+            XConvertSelection(display_, atom(selection_.c_str()), atom("TARGETS"), probeProperty,
+                              window_, CurrentTime);
             XFlush(display_);
             probe = ++probesSent_;
             silentAt = budget.end;
@@ -166,7 +168,7 @@ X11ClipboardReader::Reply X11ClipboardReader::convert(unsigned long target, Budg
                                                       Target& out) {
     const Atom property = atom("VANTREL_SELECTION");
     XDeleteProperty(display_, window_, property);
-    XConvertSelection(display_, atom("CLIPBOARD"), target, property, window_, CurrentTime);
+    XConvertSelection(display_, atom(selection_.c_str()), target, property, window_, CurrentTime);
     XFlush(display_);
     XEvent event;
     if (!waitForEvent(budget, SelectionNotify, target, &event)) return Reply::failed;
@@ -217,7 +219,7 @@ X11ClipboardReader::Result X11ClipboardReader::read(const SnapshotLimits& limits
     while (fixesEventBase_ >= 0 &&
            XCheckTypedEvent(display_, fixesEventBase_ + XFixesSelectionNotify, &stale)) {
     }
-    if (XGetSelectionOwner(display_, atom("CLIPBOARD")) == None) return result;
+    if (XGetSelectionOwner(display_, atom(selection_.c_str())) == None) return result;
 
     Target list;
     const Reply listed = convert(atom("TARGETS"), budget, list);

@@ -13,11 +13,11 @@ typedef struct _XDisplay Display;
 
 namespace Platform {
 
-// Reads the whole CLIPBOARD on a connection of its own, on the calling thread, within one
-// time limit and one byte cap for everything (TARGETS, every target, every INCR chunk). It
-// never waits for the main loop, so a hung owner holds up only the caller. After a failed
-// read the connection is spent: replies and chunks still on their way must not be taken
-// for the next read's.
+// Reads the whole CLIPBOARD (or another selection) on a connection of its own, on the calling
+// thread, within one time limit and one byte cap for everything (TARGETS, every target, every INCR
+// chunk). It never waits for the main loop, so a hung owner holds up only the caller. After a
+// failed read the connection is spent: replies and chunks still on their way must not be taken for
+// the next read's.
 class X11ClipboardReader {
 public:
     struct Target {
@@ -32,7 +32,8 @@ public:
     };
 
     // Null when the display cannot be opened.
-    static std::unique_ptr<X11ClipboardReader> open(const std::string& displayName);
+    static std::unique_ptr<X11ClipboardReader> open(const std::string& displayName,
+                                                    const std::string& selection = "CLIPBOARD");
     ~X11ClipboardReader();
 
     Result read(const SnapshotLimits& limits);
@@ -42,13 +43,14 @@ private:
     struct Budget;
     enum class Reply { ok, refused, failed };
 
-    explicit X11ClipboardReader(Display* display);
+    X11ClipboardReader(Display* display, std::string selection);
     unsigned long atom(const char* name);
     Reply convert(unsigned long target, Budget& budget, Target& out);
     Reply readProperty(Budget& budget, Target& out, bool append);
     bool waitForEvent(Budget& budget, int type, unsigned long atom, void* out);
 
     Display* display_;
+    std::string selection_;
     std::atomic<bool> lost_{false};
     bool spent_ = false;
     unsigned long window_ = 0;

@@ -37,7 +37,7 @@ std::optional<Bytes> latin1(const Bytes& utf8) {
 
 } // namespace
 
-std::unique_ptr<X11Pasteboard> X11Pasteboard::open(GLibMainLoop& loop) {
+std::unique_ptr<X11Pasteboard> X11Pasteboard::open(GLibMainLoop& loop, std::string selection) {
     X11Errors::install();
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
@@ -46,16 +46,18 @@ std::unique_ptr<X11Pasteboard> X11Pasteboard::open(GLibMainLoop& loop) {
         XCloseDisplay(display);
         return nullptr;
     }
-    return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(loop, display, eventBase));
+    return std::unique_ptr<X11Pasteboard>(
+        new X11Pasteboard(loop, display, eventBase, std::move(selection)));
 }
 
-X11Pasteboard::X11Pasteboard(GLibMainLoop& loop, Display* display, int fixesEventBase)
+X11Pasteboard::X11Pasteboard(GLibMainLoop& loop, Display* display, int fixesEventBase,
+                             std::string selection)
     : loop_(loop), display_(display), fixesEventBase_(fixesEventBase),
-      displayName_(DisplayString(display)) {
+      selection_(std::move(selection)), displayName_(DisplayString(display)) {
     X11Errors::survive(display_, "pasteboard", &lost_);
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display_, window_, PropertyChangeMask);
-    XFixesSelectSelectionInput(display_, window_, atom("CLIPBOARD"),
+    XFixesSelectSelectionInput(display_, window_, atom(selection_),
                                XFixesSetSelectionOwnerNotifyMask |
                                    XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
@@ -116,13 +118,13 @@ void X11Pasteboard::handle(XEvent& event) {
     if (event.type == fixesEventBase_ + XFixesSelectionNotify) {
         const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
         // Somebody else owns it now, or its owner went away.
-        if (notify.selection == atom("CLIPBOARD") && notify.owner != window_) ++changeCount_;
+        if (notify.selection == atom(selection_) && notify.owner != window_) ++changeCount_;
         return;
     }
     switch (event.type) {
     case SelectionClear:
         // A clear from before our latest ownership concerns contents already replaced.
-        if (event.xselectionclear.selection == atom("CLIPBOARD") && owned_ &&
+        if (event.xselectionclear.selection == atom(selection_) && owned_ &&
             event.xselectionclear.time >= ownedSince_) {
             owned_ = false;
             served_.clear();
@@ -278,7 +280,7 @@ std::size_t X11Pasteboard::itemCount() {
     pump();
     if (owned_) return served_.empty() ? 0 : 1;
     if (lost_) return 0;
-    return XGetSelectionOwner(display_, atom("CLIPBOARD")) == None ? 0 : 1;
+    return XGetSelectionOwner(display_, atom(selection_)) == None ? 0 : 1;
 }
 
 std::vector<std::string> X11Pasteboard::types(std::size_t item) {
@@ -294,7 +296,7 @@ std::vector<std::string> X11Pasteboard::types(std::size_t item) {
     if (typesCache_ && typesCacheCount_ == changeCount_) return *typesCache_;
     // A new save begins: forget what the previous one read.
     saved_.clear();
-    auto targets = convert(atom("CLIPBOARD"), atom("TARGETS"));
+    auto targets = convert(atom(selection_), atom("TARGETS"));
     if (targets && targets->format == 32) {
         for (std::size_t i = 0; i + 4 <= targets->data.size(); i += 4) {
             std::uint32_t value = 0;
@@ -321,7 +323,7 @@ std::optional<Bytes> X11Pasteboard::data(std::size_t item, std::string_view type
     }
     if (isPseudoTarget(type)) return std::nullopt;
     const Atom target = atom(type);
-    auto fetched = convert(atom("CLIPBOARD"), target);
+    auto fetched = convert(atom(selection_), target);
     if (!fetched) return std::nullopt;
     saved_[std::string(type)] = Target{target, fetched->type, fetched->format,
                                        std::make_shared<const Bytes>(fetched->data)};
@@ -342,8 +344,8 @@ std::int64_t X11Pasteboard::clearContents() {
         return changeCount_;
     }
     if (owned_ && !before.empty()) earlier_ = Earlier{ownedSince_, *time, std::move(before)};
-    XSetSelectionOwner(display_, atom("CLIPBOARD"), window_, *time);
-    owned_ = XGetSelectionOwner(display_, atom("CLIPBOARD")) == window_;
+    XSetSelectionOwner(display_, atom(selection_), window_, *time);
+    owned_ = XGetSelectionOwner(display_, atom(selection_)) == window_;
     ownedSince_ = *time;
     return changeCount_;
 }
@@ -398,7 +400,7 @@ PasteboardSnapshot X11Pasteboard::snapshot(const SnapshotLimits& limits) {
     std::lock_guard readerLock(readerMutex_);
     if (!reader_ || reader_->spent()) {
         reader_.reset();
-        reader_ = X11ClipboardReader::open(displayName_);
+        reader_ = X11ClipboardReader::open(displayName_, selection_);
     }
     if (!reader_) return {{}, SnapshotFailure::timedOut};
     auto read = reader_->read(limits);
@@ -466,7 +468,7 @@ void X11Pasteboard::serve(const XEvent& event) {
     // application busy past our restore still pastes what its shortcut meant. Older times
     // get what we own now: toolkits send the last time they saw (Tk does), and the server
     // only routes requests for what we own now.
-    const bool ours = owned_ && request.selection == atom("CLIPBOARD") && request.owner == window_;
+    const bool ours = owned_ && request.selection == atom(selection_) && request.owner == window_;
     const bool earlier = earlier_ && request.time != CurrentTime &&
                          within(request.time, earlier_->since, earlier_->until);
     const std::vector<Target>& contents = earlier ? earlier_->targets : served_;
@@ -579,7 +581,8 @@ std::uint32_t X11Pasteboard::resourceIdBase() const {
 
 bool X11Pasteboard::handOverToClipboardManager() {
     pump();
-    if (!owned_ || served_.empty() || lost_) return false;
+    // Clipboard managers keep CLIPBOARD only.
+    if (!owned_ || served_.empty() || lost_ || selection_ != "CLIPBOARD") return false;
     const Atom manager = atom("CLIPBOARD_MANAGER");
     if (XGetSelectionOwner(display_, manager) == None) return false;
     const Atom property = atom("VANTREL_SAVE_TARGETS");
@@ -608,7 +611,7 @@ bool X11Pasteboard::keepContentsAfterExit() {
     std::vector<X11ClipboardKeeper::Target> targets;
     for (const auto& target : served_)
         targets.push_back({atomName(target.atom), target.type, target.format, target.data});
-    return X11ClipboardKeeper::spawn(displayName_, targets, handOverTimeout);
+    return X11ClipboardKeeper::spawn(displayName_, targets, handOverTimeout, selection_);
 }
 
 } // namespace Platform

@@ -33,8 +33,10 @@ public:
     static constexpr std::chrono::milliseconds handOverTimeout{3000};
     static constexpr std::size_t largestChunk = 256 * 1024;
 
-    // Null when the display cannot be opened or lacks XFIXES. Main thread only.
-    static std::unique_ptr<X11Pasteboard> open(GLibMainLoop& loop);
+    // Null when the display cannot be opened or lacks XFIXES. Main thread only. Another
+    // selection than CLIPBOARD (PRIMARY) is served and saved the same way.
+    static std::unique_ptr<X11Pasteboard> open(GLibMainLoop& loop,
+                                               std::string selection = "CLIPBOARD");
     ~X11Pasteboard() override;
 
     std::int64_t changeCount() override;
@@ -84,7 +86,7 @@ private:
         std::chrono::steady_clock::time_point deadline;
     };
 
-    X11Pasteboard(GLibMainLoop& loop, Display* display, int fixesEventBase);
+    X11Pasteboard(GLibMainLoop& loop, Display* display, int fixesEventBase, std::string selection);
     unsigned long atom(std::string_view name);
     std::string atomName(unsigned long atom);
     void pump();
@@ -106,6 +108,7 @@ private:
     GLibMainLoop& loop_;
     Display* display_;
     const int fixesEventBase_;
+    const std::string selection_;
     std::atomic<bool> lost_{false};
     unsigned long window_ = 0;
     std::size_t chunk_ = largestChunk;

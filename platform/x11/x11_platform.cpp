@@ -67,13 +67,16 @@ std::unique_ptr<X11Platform> X11Platform::open() {
         std::make_unique<X11InputSources>(*p.keyboard_, p.ibus_.get(), p.fcitx_.get());
     p.poster_ = X11EventPoster::open(*p.keyboard_, p.tags_);
     p.pasteboard_ = X11Pasteboard::open(p.loop_);
+    p.primary_ = X11Pasteboard::open(p.loop_, "PRIMARY");
     p.workspace_ = X11Workspace::open(p.loop_);
     p.keyboardGrab_ = X11KeyboardGrab::open(p.loop_);
     if (!p.keyboardGrab_) return nullptr;
     p.atspiFocus_ = std::make_unique<AtspiFocus>(p.bus_);
     p.accessibility_ = X11Accessibility::open(p.atspiFocus_.get(), p.workspace_.get());
-    if (!p.poster_ || !p.pasteboard_ || !p.workspace_ || !p.accessibility_) return nullptr;
+    if (!p.poster_ || !p.pasteboard_ || !p.primary_ || !p.workspace_ || !p.accessibility_)
+        return nullptr;
     p.tags_.setPasteboardIdBase(p.pasteboard_->resourceIdBase());
+    p.tags_.setPrimaryIdBase(p.primary_->resourceIdBase());
     p.accessibility_->setSupport(accessibilitySupport(p.bus_));
     p.fcitxRefresh_ = p.workspace_->observeWindowActivations(
         [fcitx = p.fcitx_.get()](const std::optional<RunningApplication>&) { fcitx->refresh(); });
@@ -92,6 +95,7 @@ Services X11Platform::services() {
     s.eventTaps = taps_.get();
     s.inputSources = inputSources_.get();
     s.pasteboard = pasteboard_.get();
+    s.primarySelection = primary_.get();
     s.accessibility = accessibility_.get();
     s.workspace = workspace_.get();
     s.permissions = &permissions_;
@@ -116,6 +120,7 @@ void X11Platform::onLost(std::function<void()> handler) {
 
 void X11Platform::prepareForExit() {
     pasteboard_->keepContentsAfterExit();
+    primary_->keepContentsAfterExit();
 }
 
 } // namespace Platform

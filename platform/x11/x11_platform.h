@@ -47,12 +47,13 @@ public:
     bool claimSingleInstance() override;
     void onLost(std::function<void()> handler) override;
     // What we serve on the clipboard would vanish with us: a clipboard manager keeps it, else a
-    // small child process of ours.
+    // small child process of ours (PRIMARY: the child).
     void prepareForExit() override;
 
     GLibMainLoop& mainLoop() { return loop_; }
     X11Keyboard& keyboard() { return *keyboard_; }
     X11Pasteboard& pasteboard() { return *pasteboard_; }
+    X11Pasteboard& primarySelection() { return *primary_; }
     X11Workspace& workspace() { return *workspace_; }
     DesktopBus& desktopBus() { return bus_; }
     StatusBar& statusBar() { return statusBar_; }
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<X11EventPoster> poster_;
     std::unique_ptr<X11EventTaps> taps_;
     std::unique_ptr<X11Pasteboard> pasteboard_;
+    std::unique_ptr<X11Pasteboard> primary_;
     std::unique_ptr<X11Workspace> workspace_;
     std::unique_ptr<X11DisplayClaim> claim_;
     std::unique_ptr<X11KeyboardGrab> keyboardGrab_;

@@ -24,6 +24,9 @@ public:
     // The pasteboard's connection: its replies to applications' data requests are followed.
     void setPasteboardIdBase(std::uint32_t idBase) { pasteboardIdBase_.store(idBase); }
     std::uint32_t pasteboardIdBase() const { return pasteboardIdBase_.load(); }
+    // Likewise the PRIMARY selection's.
+    void setPrimaryIdBase(std::uint32_t idBase) { primaryIdBase_.store(idBase); }
+    std::uint32_t primaryIdBase() const { return primaryIdBase_.load(); }
 
     // Before the poster sends a FakeInput request of X event `type` for `detail`.
     void noteRequest(std::uint8_t type, std::uint8_t detail, std::int64_t tag);
@@ -39,6 +42,7 @@ private:
     };
     std::atomic<std::uint32_t> posterIdBase_{0};
     std::atomic<std::uint32_t> pasteboardIdBase_{0};
+    std::atomic<std::uint32_t> primaryIdBase_{0};
     std::mutex mutex_;
     std::deque<Entry> entries_;
 };

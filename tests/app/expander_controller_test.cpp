@@ -846,6 +846,76 @@ TEST_F(RunModeOnSimDesktop, ApplicationOverrideModeAndSnippetMode) {
     EXPECT_GT(run.sim.pasteboard.currentChangeCount(), count);
 }
 
+// What the last paste shortcut posted was: its key code and modifiers.
+std::optional<std::pair<std::uint16_t, Platform::EventFlags>> lastShortcut(SimRunMode& run) {
+    std::optional<std::pair<std::uint16_t, Platform::EventFlags>> found;
+    for (const Platform::Event& e : run.sim.desktop.postedEvents())
+        if (e.type() == Platform::EventType::keyDown && e.flags() != Platform::EventFlag::none)
+            found = std::pair{e.keyCode(), e.flags()};
+    return found;
+}
+
+TEST_F(RunModeOnSimDesktop, ATerminalIsPastedIntoWithItsOwnShortcut) {
+    namespace EventFlag = Platform::EventFlag;
+    const std::string overrides = "apps:\n"
+                                  "  overrides:\n"
+                                  "    - bundle_id: com.example.editor\n"
+                                  "      paste_shortcut: ctrl+v\n";
+    struct Case {
+        const char* name;
+        std::string config;
+        std::string fieldAfter;
+        Platform::EventFlags flags;
+    };
+    const Case cases[] = {
+        // A terminal's Ctrl+V pastes nothing: the text lands only through Ctrl+Shift+V.
+        {"the focused element is a terminal", kConfig, "$ 1 Main St, 台北 😀",
+         EventFlag::command | EventFlag::shift},
+        {"the user's override wins", overrides + kConfig.substr(kConfig.find("snippets:")), "$ ",
+         EventFlag::command},
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(c.config);
+        const auto terminal = run.sim.desktop.addElement(
+            run.editorWindow, {Platform::AccessibilityRole::terminal, std::nullopt, "$ "});
+        run.sim.desktop.focus(terminal);
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        run.clearLog();
+        run.type(";addr");
+        EXPECT_EQ(run.sim.desktop.text(terminal), c.fieldAfter) << c.name;
+        EXPECT_EQ(lastShortcut(run), (std::pair{Platform::KeyCode::v, c.flags})) << c.name;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << c.name;
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, ALineBreakIsNeverTypedIntoATerminal) {
+    const std::string config = "snippets:\n"
+                               "  - trigger: \";rm\"\n"
+                               "    replace: \"ls\\nrm -rf x\"\n";
+    SimRunMode run(config);
+    const auto terminal = run.sim.desktop.addElement(
+        run.editorWindow, {Platform::AccessibilityRole::terminal, std::nullopt, "$ "});
+    run.sim.desktop.focus(terminal);
+    run.launch();
+    run.sim.pasteboard.copy(usersClipboard());
+    // Unsaved, the clipboard cannot be borrowed: elsewhere the text would be typed.
+    run.sim.pasteboard.failSnapshots(Platform::SnapshotFailure::timedOut);
+    run.clearLog();
+    run.type(";rm");
+    EXPECT_EQ(run.sim.desktop.text(terminal), "$ ;rm");
+    EXPECT_EQ(run.logLines(),
+              std::vector<std::string>{"The clipboard could not be saved, and typing this "
+                                       "replacement into a terminal would run a command; "
+                                       "expansion cancelled"});
+    EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard());
+
+    // A text field gets it typed (the simulated one keeps no line break).
+    run.sim.desktop.focus(run.field);
+    run.type(";rm");
+    EXPECT_EQ(run.fieldText(), "lsrm -rf x");
+}
+
 TEST_F(RunModeOnSimDesktop, AFocusChangeInsideTheApplicationDropsAPartlyTypedTrigger) {
     SimRunMode run(kConfig);
     run.launch();

@@ -45,6 +45,8 @@ TEST_F(Validate, ListsSnippetsModesAndWarnings) {
                              "  overrides:\n"
                              "    - bundle_id: com.example.b\n"
                              "      mode: clipboard\n"
+                             "    - bundle_id: XTerm\n"
+                             "      paste_shortcut: ctrl+shift+v\n"
                              "snippets:\n"
                              "  - trigger: \";d\"\n"
                              "    replace: \"{{date}}\"\n"
@@ -63,7 +65,8 @@ TEST_F(Validate, ListsSnippetsModesAndWarnings) {
     ASSERT_EQ(en.status, 0) << en.err;
     EXPECT_EQ(en.err, "");
     const std::string expectedEnglish = "Config file ~/.config/vantrel/config.yaml is valid\n"
-                                        "6 snippets, 1 blacklisted apps, 1 app overrides\n"
+                                        "6 snippets, 1 blacklisted apps, 2 app overrides\n"
+                                        "  XTerm  pastes with ctrl+shift+v\n"
                                         "  ;d  →  keys, 10 characters\n"
                                         "  ;long  →  clipboard, 11 characters\n"
                                         "  ;cjk  →  clipboard, 2 characters\n"
@@ -79,7 +82,8 @@ TEST_F(Validate, ListsSnippetsModesAndWarnings) {
     ProcessResult zh = validate(good, "zh_TW");
     ASSERT_EQ(zh.status, 0) << zh.err;
     EXPECT_EQ(zh.out.substr(0, zh.out.find("  ;d ")),
-              "設定檔 ~/.config/vantrel/config.yaml 正確\n片段 6 則、黑名單 1 筆、App 覆寫 1 筆\n");
+              "設定檔 ~/.config/vantrel/config.yaml 正確\n片段 6 則、黑名單 1 筆、App 覆寫 2 筆\n"
+              "  XTerm  以 ctrl+shift+v 貼上\n");
     EXPECT_NE(zh.out.find("  ;cjk  →  clipboard，2 字\n"), std::string::npos) << zh.out;
     EXPECT_NE(zh.out.find("\n警告："), std::string::npos) << zh.out;
 }

@@ -79,6 +79,30 @@ TEST_F(SyntheticEventsTest, PasteIsCommandPlusTheGivenKey) {
     EXPECT_EQ(sim.clock.now(), SyntheticEvents::keyPressPause);
 }
 
+TEST_F(SyntheticEventsTest, EachPasteShortcutPostsItsKeyAndModifiers) {
+    struct Case {
+        Core::PasteShortcut shortcut;
+        std::uint16_t keyCode;
+        EventFlags flags;
+    };
+    const Case cases[] = {
+        {Core::PasteShortcut::ctrlV, 47, EventFlag::command},
+        {Core::PasteShortcut::ctrlShiftV, 47, EventFlag::command | EventFlag::shift},
+        {Core::PasteShortcut::shiftInsert, KeyCode::insert, EventFlag::shift},
+    };
+    for (const Case& c : cases) {
+        desktop.clearPostedEvents();
+        // 47 types "v" in the layout: the V of Ctrl+V and Ctrl+Shift+V follows it.
+        SyntheticEvents::postPaste(desktop, sim.clock, PasteKeys::of(c.shortcut, 47));
+        auto posted = desktop.postedEvents();
+        ASSERT_EQ(posted.size(), 2u) << Core::rawValue(c.shortcut);
+        for (const auto& e : posted) {
+            EXPECT_EQ(e.keyCode(), c.keyCode) << Core::rawValue(c.shortcut);
+            EXPECT_EQ(e.flags(), c.flags) << Core::rawValue(c.shortcut);
+        }
+    }
+}
+
 TEST_F(SyntheticEventsTest, RefusedEventsAreSkippedButStillPaced) {
     desktop.setAccessibilityTrusted(false);
     SyntheticEvents::typeText(desktop, sim.clock, "ab");

@@ -59,8 +59,13 @@ TEST(AtspiRoles, TheGuardRefusesWhatIsNoPlaceForText) {
 }
 
 TEST(AtspiRoles, AnUnknownRoleIsNamedByItsNumber) {
-    EXPECT_EQ(Platform::AtspiRoles::element(60).role, "AT-SPI role 60");
+    EXPECT_EQ(Platform::AtspiRoles::element(20).role, "AT-SPI role 20");
     EXPECT_EQ(Platform::AtspiRoles::element(61).role, Platform::AccessibilityRole::textField);
+}
+
+// VTE terminals and Konsole say so; the paste shortcut is chosen by it.
+TEST(AtspiRoles, ATerminalIsNamedAsOne) {
+    EXPECT_EQ(Platform::AtspiRoles::element(60).role, Platform::AccessibilityRole::terminal);
 }
 
 } // namespace

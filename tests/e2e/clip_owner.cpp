@@ -1,6 +1,7 @@
 // A clipboard owner for the end-to-end tests, as a user's application would be: it owns
-// CLIPBOARD with the given targets (TARGET=FILE ...), prints "ready" once it does, serves
-// every request, and exits when another client takes the clipboard.
+// CLIPBOARD (or, after --selection=NAME, that selection) with the given targets
+// (TARGET=FILE ...), prints "ready" once it does, serves every request, and exits when
+// another client takes it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -15,15 +16,20 @@ int main(int argc, char** argv) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return 2;
     std::vector<std::pair<Atom, std::string>> targets;
+    std::string selection = "CLIPBOARD";
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg.rfind("--selection=", 0) == 0) {
+            selection = arg.substr(12);
+            continue;
+        }
         const auto eq = arg.find('=');
         if (eq == std::string::npos) return 2;
         std::ifstream in(arg.substr(eq + 1), std::ios::binary);
         std::string data((std::istreambuf_iterator<char>(in)), {});
         targets.emplace_back(XInternAtom(display, arg.substr(0, eq).c_str(), False), data);
     }
-    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom clipboard = XInternAtom(display, selection.c_str(), False);
     const Atom targetsAtom = XInternAtom(display, "TARGETS", False);
     Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(display, clipboard, window, CurrentTime);

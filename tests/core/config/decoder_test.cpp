@@ -125,10 +125,32 @@ std::vector<ErrorCase> errorCases() {
          "apps.overrides[0].bundle_id 必填，且必須是非空文字"},
         {"override disallowed key beats bad mode",
          withOverride({{"bundle_id", plain("a")}, {"mode", plain("paste")}, {"delay", plain("1")}}),
-         "Unknown field apps.overrides[0].delay (allowed: bundle_id, mode, pre_paste_delay_ms, "
-         "restore_delay_ms)",
-         "不認得的欄位 apps.overrides[0].delay（可用：bundle_id、mode、pre_paste_delay_ms、"
-         "restore_delay_ms）"},
+         "Unknown field apps.overrides[0].delay (allowed: bundle_id, mode, paste_shortcut, "
+         "pre_paste_delay_ms, restore_delay_ms)",
+         "不認得的欄位 apps.overrides[0].delay（可用：bundle_id、mode、paste_shortcut、"
+         "pre_paste_delay_ms、restore_delay_ms）"},
+        {"override paste shortcut in other case",
+         withOverride({{"bundle_id", plain("a")}, {"paste_shortcut", plain("Ctrl+Shift+V")}}),
+         "apps.overrides[0].paste_shortcut must be ctrl+v, ctrl+shift+v or shift+insert",
+         "apps.overrides[0].paste_shortcut 必須是 ctrl+v、ctrl+shift+v 或 shift+insert"},
+        {"override paste shortcut spelled otherwise",
+         withOverride({{"bundle_id", plain("a")}, {"paste_shortcut", plain("ctrl-shift-v")}}),
+         "apps.overrides[0].paste_shortcut must be ctrl+v, ctrl+shift+v or shift+insert",
+         "apps.overrides[0].paste_shortcut 必須是 ctrl+v、ctrl+shift+v 或 shift+insert"},
+        {"override paste shortcut null",
+         withOverride({{"bundle_id", plain("a")}, {"paste_shortcut", null()}}),
+         "apps.overrides[0].paste_shortcut must be ctrl+v, ctrl+shift+v or shift+insert",
+         "apps.overrides[0].paste_shortcut 必須是 ctrl+v、ctrl+shift+v 或 shift+insert"},
+        {"override paste shortcut list",
+         withOverride({{"bundle_id", plain("a")}, {"paste_shortcut", seq({plain("ctrl+v")})}}),
+         "apps.overrides[0].paste_shortcut must be ctrl+v, ctrl+shift+v or shift+insert",
+         "apps.overrides[0].paste_shortcut 必須是 ctrl+v、ctrl+shift+v 或 shift+insert"},
+        {"override delays before paste shortcut",
+         withOverride({{"bundle_id", plain("a")},
+                       {"paste_shortcut", plain("x")},
+                       {"restore_delay_ms", plain("10001")}}),
+         "apps.overrides[0].restore_delay_ms must not exceed 10000 ms",
+         "apps.overrides[0].restore_delay_ms 不可超過 10000 毫秒"},
         {"override bad mode", withOverride({{"bundle_id", plain("a")}, {"mode", plain("Keys")}}),
          "apps.overrides[0].mode must be clipboard or keys",
          "apps.overrides[0].mode 必須是 clipboard 或 keys"},
@@ -369,6 +391,27 @@ TEST(Decoder, AppsAndSnippetsKeepFileOrderAndAbsentFields) {
                                             {"restore_delay_ms", plain("150")}}))
                   .overrides,
               std::vector<AppOverride>{explicitGlobals});
+}
+
+TEST(Decoder, PasteShortcutsAreDecoded) {
+    const struct {
+        YAMLValue value;
+        PasteShortcut expected;
+    } cases[] = {
+        {plain("ctrl+v"), PasteShortcut::ctrlV},
+        {plain("ctrl+shift+v"), PasteShortcut::ctrlShiftV},
+        {quoted("ctrl+shift+v"), PasteShortcut::ctrlShiftV},
+        {plain("shift+insert"), PasteShortcut::shiftInsert},
+    };
+    for (const auto& c : cases) {
+        const Config config = Decoder::config(
+            withOverride({{"bundle_id", plain("Emacs")}, {"paste_shortcut", c.value}}));
+        ASSERT_EQ(config.overrides.size(), 1u);
+        EXPECT_EQ(config.overrides[0].pasteShortcut, c.expected) << rawValue(c.expected);
+        EXPECT_EQ(config.overrides[0].mode, std::nullopt);
+    }
+    EXPECT_EQ(Decoder::config(withOverride({{"bundle_id", plain("a")}})).overrides[0].pasteShortcut,
+              std::nullopt);
 }
 
 TEST(Decoder, TriggerLimitsCountCharacters) {

@@ -28,8 +28,8 @@ TEST(DefaultConfig, TextShape) {
         std::size_t lineCount;
         std::string_view firstLine;
     };
-    const Case cases[] = {{Language::english, 55, "# Vantrel config file"},
-                          {Language::traditionalChinese, 54, "# Vantrel 設定檔"}};
+    const Case cases[] = {{Language::english, 60, "# Vantrel config file"},
+                          {Language::traditionalChinese, 59, "# Vantrel 設定檔"}};
     for (const Case& c : cases) {
         std::string_view text = DefaultConfig::yaml(c.language);
         std::vector<std::string_view> l = lines(text);
@@ -62,6 +62,24 @@ TEST(DefaultConfig, FollowsTheLanguage) {
     LanguageScope scope(Language::english);
     EXPECT_EQ(DefaultConfig::yaml(), DefaultConfig::yaml(Language::english));
     EXPECT_NE(DefaultConfig::yaml(), DefaultConfig::yaml(Language::traditionalChinese));
+}
+
+// The commented paste-shortcut example works once its comment marks are taken away.
+TEST(DefaultConfig, ThePasteShortcutExampleIsValid) {
+    for (Language language : {Language::english, Language::traditionalChinese}) {
+        std::string text(DefaultConfig::yaml(language));
+        const std::string commented =
+            "  #   - bundle_id: XTerm\n  #     paste_shortcut: ctrl+shift+v\n";
+        const std::size_t at = text.find(commented);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, commented.size(),
+                     "    - bundle_id: XTerm\n      paste_shortcut: ctrl+shift+v\n");
+        const Config config = Config::parse(text);
+        ASSERT_EQ(config.overrides.size(), 3u);
+        AppOverride expected{"XTerm", std::nullopt, std::nullopt, std::nullopt};
+        expected.pasteShortcut = PasteShortcut::ctrlShiftV;
+        EXPECT_EQ(config.overrides[2], expected);
+    }
 }
 
 TEST(DefaultConfig, BothTemplatesDecodeToTheSameConfig) {

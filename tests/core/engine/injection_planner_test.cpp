@@ -39,6 +39,28 @@ TEST(InjectionPlanner, ModeDecision) {
         EXPECT_EQ(InjectionPlanner::mode(c.text, c.requested, c.limit), c.expected) << c.text;
 }
 
+// A typed line break in a terminal is Return: it runs the line.
+TEST(InjectionPlanner, WhatMayBeTypedIntoATerminal) {
+    const struct {
+        std::string_view text;
+        bool intoTerminal;
+        bool mayType;
+    } cases[] = {
+        {"ls -l", true, true},
+        {"a\tb", true, true}, // Tab completes, it runs nothing
+        {"中文 ✓ 😀", true, true},
+        {"", true, true},
+        {"ls\nrm -rf x", true, false},
+        {"ls\r", true, false},
+        {"\x03", true, false}, // Ctrl+C
+        {"x\x7F", true, false},
+        {"ls\nrm -rf x", false, true}, // a text field takes the line break as text
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InjectionPlanner::mayType(c.text, c.intoTerminal), c.mayType)
+            << c.text << (c.intoTerminal ? " (terminal)" : "");
+}
+
 TEST(InjectionPlanner, RawValues) {
     EXPECT_EQ(injectionModeFromRaw("keys"), InjectionMode::keys);
     EXPECT_EQ(injectionModeFromRaw("clipboard"), InjectionMode::clipboard);
