@@ -65,6 +65,25 @@ void ExpanderController::releaseOnMainLoop(std::shared_ptr<ExpanderController> s
 void ExpanderController::process(const InputEvent& event, std::optional<std::uint64_t> tapNumber) {
     // Only an expansion of this event or a later one reads the log, from after its event.
     if (tapNumber) tapLog_.keepFrom(*tapNumber + 1);
+    if (keysOut_ && tapNumber) {
+        // Until every key of ours is back, a key of the user's may have landed among them.
+        const std::uint64_t echoes = tapLog_.echoes();
+        if (echoes >= keysPosted_) {
+            keysOut_ = false;
+            unknownBefore_ = std::max(unknownBefore_, tapLog_.lastEcho() + 1);
+        } else if (services_.clock->now() - lostAt_ > std::chrono::seconds(5)) {
+            // Never coming back (the tap lost them): counted as gone.
+            keysPosted_ = echoes;
+            keysOut_ = false;
+            unknownBefore_ = std::max(unknownBefore_, *tapNumber + 1);
+        } else {
+            unknownBefore_ = std::max(unknownBefore_, *tapNumber + 1);
+        }
+    }
+    if (tapNumber && *tapNumber < unknownBefore_) {
+        engine_.handle(InputEvent::reset());
+        return;
+    }
     const bool allowed = config_.settings.enabled && !paused_ && !secureInput_ &&
                          policy_.expansionEnabled &&
                          (config_.settings.expandWhenIMEActive || !imeActive_);
@@ -116,6 +135,18 @@ std::string clipboardNotSaved(Platform::SnapshotFailure why) {
 std::string focusMovedMessage() {
     return localized("Focus moved before pasting; expansion cancelled",
                      "貼上前焦點已移動，取消展開");
+}
+
+std::string lostTrackMessage() {
+    return localized("Could not follow where the keys landed; triggers typed meanwhile are left "
+                     "as typed",
+                     "無法追蹤按鍵的落點，期間輸入的觸發字保留原樣");
+}
+
+std::string leftBehindMessage() {
+    return localized("Typing ran far ahead of the expansions; triggers are left as typed until "
+                     "they catch up",
+                     "輸入遠遠超前展開，追上之前觸發字保留原樣");
 }
 
 std::string shuttingDownMessage() {
@@ -189,48 +220,96 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
                                        const std::string& text, std::optional<std::int32_t> origin,
                                        std::optional<Bridge::ClipboardInjector::Saved> saved) {
     OrderedTyping typing(*services_.mainLoop, *services_.eventPoster, *services_.clock, tapLog_,
-                         tapNumber, static_cast<std::size_t>(match.deleteCount));
-    if (!typing.begin()) return; // a caret key came: the trigger stays as typed
+                         tapNumber, static_cast<std::size_t>(match.deleteCount), keysPosted_);
+    switch (typing.begin()) {
+    case OrderedTyping::Refusal::none:
+        break;
+    case OrderedTyping::Refusal::caretMoved: // the user moved on: the trigger stays as typed
+        return;
+    case OrderedTyping::Refusal::unknown:
+        sayTriggerLeft(lostTrackMessage());
+        return;
+    case OrderedTyping::Refusal::behind:
+        sayTriggerLeft(leftBehindMessage());
+        return;
+    }
     std::vector<std::string> replacement;
     for (std::string_view c : splitGraphemes(text))
         replacement.emplace_back(c);
-    const auto withoutTrigger = [](const std::vector<std::string>& typed) { return typed; };
+    std::vector<std::string> trigger;
+    for (std::string_view c : splitGraphemes(match.snippet().trigger))
+        trigger.emplace_back(c);
+    const auto asTyped = [&](const std::vector<std::string>& typed) {
+        std::vector<std::string> wanted = trigger;
+        wanted.insert(wanted.end(), typed.begin(), typed.end());
+        return wanted;
+    };
     const auto cleared = [](const std::vector<std::string>&) { return std::vector<std::string>{}; };
     const auto replaced = [&](const std::vector<std::string>& typed) {
         std::vector<std::string> wanted = replacement;
         wanted.insert(wanted.end(), typed.begin(), typed.end());
         return wanted;
     };
-    if (!saved || text.empty()) {
-        // Keys mode. Nothing is erased yet, so a moved focus leaves everything as it was.
-        if (!text.empty() && !canInjectSince(origin))
-            env_.log(focusMovedMessage());
-        else
+    const auto place = [&] {
+        if (!saved || text.empty()) {
+            // Keys mode. Nothing is erased yet, so a moved focus leaves everything as it was.
+            if (!text.empty() && !canInjectSince(origin))
+                env_.log(focusMovedMessage());
+            else
+                typing.settle(replaced);
+            return;
+        }
+        // Nothing of the user's may stand where the paste goes; it is typed again after it.
+        // The erasing overlaps the clipboard's preparation.
+        typing.start(cleared);
+        bool focusKept = true;
+        const Bridge::PasteResult result =
+            clipboard_.inject(std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs,
+                              policy_.restoreDelayMs, [&] {
+                                  // Pasted only where the text is known to stand cleared.
+                                  focusKept = canInjectSince(origin);
+                                  return focusKept && typing.settle(cleared);
+                              });
+        if (result == Bridge::PasteResult::pasted) {
+            typing.notePaste(text, clipboard_.fetchOutstanding());
             typing.settle(replaced);
-        return;
-    }
-    // Nothing of the user's may stand where the paste goes; it is typed again after it. The
-    // erasing overlaps the clipboard's preparation.
-    typing.start(cleared);
-    const Bridge::PasteResult result = clipboard_.inject(
-        std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
-        [&] {
-            // When our keys do not come back in time, the paste goes
-            // ahead as it always did; only a caret key stops it.
-            return canInjectSince(origin) && (typing.settle(cleared) || !typing.caretMoved());
-        });
-    if (result == Bridge::PasteResult::pasted) {
-        typing.notePaste(text, clipboard_.fetchOutstanding());
-        typing.settle(replaced);
-        return;
-    }
-    if (result == Bridge::PasteResult::changed && canInjectSince(origin)) {
-        // The user copied something meanwhile: the clipboard is theirs; typed instead.
-        typing.settle(replaced);
-        return;
-    }
-    typing.settle(withoutTrigger); // what was erased of the user's comes back
-    logPasteResult(result);
+            return;
+        }
+        if (result == Bridge::PasteResult::changed && canInjectSince(origin)) {
+            // The user copied something meanwhile: the clipboard is theirs; typed instead.
+            typing.settle(replaced);
+            return;
+        }
+        if (result != Bridge::PasteResult::focusMoved || focusKept) {
+            // What was erased of the user's, the trigger included, comes back.
+            typing.settle(asTyped);
+            if (result == Bridge::PasteResult::focusMoved) return;
+        }
+        logPasteResult(result);
+    };
+    place();
+    keysPosted_ += typing.keysPosted();
+    if (typing.lost())
+        loseTrack();
+    else if (typing.keysPosted() > 0)
+        leftSaid_ = false;
+}
+
+void ExpanderController::loseTrack() {
+    engine_.handle(InputEvent::reset());
+    keysOut_ = true;
+    lostAt_ = services_.clock->now();
+    std::uint64_t next = 0;
+    services_.mainLoop->callSync([&] { next = tapLog_.next(); });
+    unknownBefore_ = std::max(unknownBefore_, next);
+    sayTriggerLeft(lostTrackMessage());
+}
+
+// Once for a stretch of triggers left behind, not once for each.
+void ExpanderController::sayTriggerLeft(std::string message) {
+    if (leftSaid_) return;
+    leftSaid_ = true;
+    env_.log(message);
 }
 
 void ExpanderController::logPasteResult(Bridge::PasteResult result) {

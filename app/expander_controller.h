@@ -91,6 +91,9 @@ private:
     void insertInOrder(const Core::Match& match, std::uint64_t tapNumber, const std::string& text,
                        std::optional<std::int32_t> origin,
                        std::optional<Bridge::ClipboardInjector::Saved> saved);
+    // The text's place is no longer known: triggers typed up to now are left as typed.
+    void loseTrack();
+    void sayTriggerLeft(std::string message);
     void logPasteResult(Bridge::PasteResult result);
 
     ControllerEnvironment env_;
@@ -116,6 +119,14 @@ private:
     bool imeActive_ = false;
     std::uint16_t pasteKeyCode_ = Platform::KeyCode::v;
     Bridge::ClipboardInjector clipboard_;
+    // Ordered typing: how many key presses of ours went out; events numbered below
+    // `unknownBefore_` landed where nothing can tell (never matched); while `keysOut_`, some
+    // of ours may still be on their way and land among the user's.
+    std::uint64_t keysPosted_ = 0;
+    std::uint64_t unknownBefore_ = 0;
+    bool keysOut_ = false;
+    std::chrono::microseconds lostAt_{0};
+    bool leftSaid_ = false;
 
     // Declared last: destroyed first, so no block runs on a half-destroyed controller.
     SerialQueue work_{"vantrel.work"};
