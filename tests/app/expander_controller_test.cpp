@@ -193,6 +193,12 @@ TEST_F(RunModeOnSimDesktop, ACancelledPasteLogsWhatHappened) {
              run.sim.clock.at(run.sim.clock.now() + 25ms, [&run] { run.sim.loop.shutdown(); });
          },
          "Shutting down; expansion cancelled"},
+        {"a caret key among our erasing, before the paste",
+         [](SimRunMode& run) {
+             run.sim.clock.at(run.sim.clock.now() + 3ms,
+                              [&run] { run.sim.user.press(Platform::KeyCode::leftArrow); });
+         },
+         "Could not follow where the keys landed; triggers typed meanwhile are left as typed"},
     };
     for (const Case& c : cases) {
         SimRunMode run(kConfig);
@@ -438,8 +444,9 @@ TEST_F(RunModeOnSimDesktop, SustainedFastTypingNeverDestroysTheUsersText) {
                               << "\nlog:\n"
                               << log;
         const std::size_t triggers = typed.pieces.size() / 2;
-        if (replaced && *replaced < triggers)
+        if (replaced && *replaced < triggers) {
             EXPECT_NE(log, "") << name << ": triggers left without a word";
+        }
         if (replaced)
             std::printf("%s: %zu of %zu triggers replaced\n", name.c_str(), *replaced, triggers);
         EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << name;
