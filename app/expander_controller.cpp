@@ -221,8 +221,9 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
                                        std::optional<Bridge::ClipboardInjector::Saved> saved) {
     OrderedTyping typing(*services_.mainLoop, *services_.eventPoster, *services_.clock, tapLog_,
                          tapNumber, static_cast<std::size_t>(match.deleteCount), keysPosted_);
-    switch (typing.begin()) {
+    switch (typing.begin(leftBehind_)) {
     case OrderedTyping::Refusal::none:
+        if (!typing.farBehind()) leftBehind_ = false;
         break;
     case OrderedTyping::Refusal::caretMoved: // the user moved on: the trigger stays as typed
         return;
@@ -230,6 +231,7 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
         sayTriggerLeft(lostTrackMessage());
         return;
     case OrderedTyping::Refusal::behind:
+        leftBehind_ = true;
         sayTriggerLeft(leftBehindMessage());
         return;
     }
@@ -288,6 +290,8 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
         logPasteResult(result);
     };
     place();
+    // The triggers in what it typed again come next, as far behind.
+    if (typing.typedAfter() > OrderedTyping::maxBehind) leftBehind_ = true;
     keysPosted_ += typing.keysPosted();
     if (typing.lost())
         loseTrack();

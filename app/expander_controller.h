@@ -127,6 +127,7 @@ private:
     bool keysOut_ = false;
     std::chrono::microseconds lostAt_{0};
     bool leftSaid_ = false;
+    bool leftBehind_ = false; // a trigger was left too far behind; not caught up since
 
     // Declared last: destroyed first, so no block runs on a half-destroyed controller.
     SerialQueue work_{"vantrel.work"};

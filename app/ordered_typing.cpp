@@ -2,6 +2,8 @@
 
 #include "bridge/synthetic_events.h"
 
+#include <algorithm>
+
 namespace App {
 
 using Core::FieldTail;
@@ -12,7 +14,7 @@ OrderedTyping::OrderedTyping(Platform::MainLoop& loop, Platform::EventPoster& po
     : loop_(loop), poster_(poster), clock_(clock), log_(log), triggerEnd_(triggerEnd),
       triggerLength_(triggerLength), earlierKeys_(earlierKeys) {}
 
-OrderedTyping::Refusal OrderedTyping::begin() {
+OrderedTyping::Refusal OrderedTyping::begin(bool stayBehind) {
     std::uint64_t echoes = 0;
     if (!loop_.callSync([&] {
             firstOurs_ = log_.next();
@@ -28,6 +30,8 @@ OrderedTyping::Refusal OrderedTyping::begin() {
         ++ahead;
     }
     if (ahead <= maxBehind) return Refusal::none;
+    farBehind_ = true;
+    if (stayBehind) return Refusal::behind;
     clock_.sleepFor(pauseBehind);
     return userTypedSinceRead() ? Refusal::behind : Refusal::none;
 }
@@ -107,6 +111,8 @@ OrderedTyping::replay(const std::vector<TapLog::Entry>& entries, bool pasteAtSho
 }
 
 bool OrderedTyping::settle(const Wanted& wanted) {
+    bool cutShort = false;
+    std::size_t rightBefore = 0;
     for (int idle = 0;;) {
         bool assumed = false;
         const std::optional<FieldTail> tail = landed(assumed);
@@ -127,7 +133,54 @@ bool OrderedTyping::settle(const Wanted& wanted) {
             lost_ = true;
             return false;
         }
-        if (post(fix)) ++idle;
+        // A round the user's typing cut short before more of the text stood right than
+        // before: what we post lands behind their next key again. Posting only once they
+        // pause leaves their keys in order meanwhile and ends the chase.
+        const std::size_t right = tail->size() - fix.backspaces;
+        if (cutShort && right <= rightBefore) {
+            cutShort = false;
+            waitForPause(fix); // landed() then sees what ended it
+            continue;
+        }
+        rightBefore = std::max(rightBefore, right);
+        cutShort = !post(fix);
+        if (!cutShort) ++idle;
+    }
+}
+
+std::size_t OrderedTyping::typedAfter() const {
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [](const TapLog::Entry& e) { return e.source == TapLog::Source::user; }));
+}
+
+bool OrderedTyping::waitForPause(const FieldTail::Fix& fix) {
+    const auto keyCount = [](const std::vector<TapLog::Entry>& entries) {
+        return std::count_if(entries.begin(), entries.end(), [](const TapLog::Entry& e) {
+            return e.source == TapLog::Source::user;
+        });
+    };
+    const auto typedBefore = keyCount(entries_);
+    auto typed = typedBefore;
+    auto quietSince = clock_.now();
+    for (;;) {
+        // Each key that comes meanwhile is one more to erase and type again.
+        const auto needed =
+            Bridge::SyntheticEvents::keyPressPause *
+                static_cast<long>(fix.backspaces + fix.characters.size() +
+                                  2 * static_cast<std::size_t>(typed - typedBefore)) +
+            echoMargin;
+        if (clock_.now() - quietSince >= needed) return true;
+        clock_.sleepFor(std::chrono::milliseconds(1));
+        if (!read()) return false;
+        if (const auto now = keyCount(entries_); now != typed) {
+            typed = now;
+            quietSince = clock_.now();
+        }
+        for (const TapLog::Entry& e : entries_)
+            if (e.source == TapLog::Source::user &&
+                e.event.kind() != Core::InputEvent::Kind::character)
+                return false;
     }
 }
 

@@ -39,6 +39,8 @@ public:
     // and erasing and typing them all again would only fall further behind: the trigger
     // stays as typed.
     static constexpr std::size_t maxBehind = 40;
+    // Beyond posting a fix, for our keys to come back through the tap.
+    static constexpr std::chrono::milliseconds echoMargin{5};
     // How long the user must have paused for an expansion that far behind to go ahead.
     static constexpr std::chrono::milliseconds pauseBehind{30};
 
@@ -59,8 +61,14 @@ public:
                   std::uint64_t earlierKeys = 0);
 
     // Whether the trigger may be erased; nothing is posted otherwise. Call once, before
-    // anything else.
-    Refusal begin();
+    // anything else. `stayBehind`: an earlier expansion was left, or finished, too far behind
+    // and the queue has not caught up since; this one is left too when as far behind, even
+    // if the user has paused (each would erase and type again all that follows it).
+    Refusal begin(bool stayBehind = false);
+    // begin() found more than maxBehind characters after the trigger.
+    bool farBehind() const { return farBehind_; }
+    // The user's characters after the trigger as last read.
+    std::size_t typedAfter() const;
     // Posts what turns the text after the trigger's start into `wanted` of the user's
     // characters, and repeats until the application holds exactly that. False when it did
     // not get there: then lost() says whether the text is no longer known.
@@ -105,6 +113,9 @@ private:
     // holds all of it.
     bool read();
     bool userTypedSinceRead();
+    // Waits until the user has paused long enough for `fix` to go out whole; false when the
+    // wait is pointless (a caret key came, or the log no longer holds the trigger).
+    bool waitForPause(const Core::FieldTail::Fix& fix);
     // Posts `fix`, or its start when a key of the user's comes meanwhile (then false).
     bool post(const Core::FieldTail::Fix& fix, bool stopForUser = true);
 
@@ -124,6 +135,7 @@ private:
     bool pasteUnfetched_ = false;
     bool caretMoved_ = false;
     bool lost_ = false;
+    bool farBehind_ = false;
 };
 
 } // namespace App
