@@ -113,6 +113,7 @@ OrderedTyping::replay(const std::vector<TapLog::Entry>& entries, bool pasteAtSho
 bool OrderedTyping::settle(const Wanted& wanted) {
     bool cutShort = false;
     std::size_t rightBefore = 0;
+    int stalls = 0;
     for (int idle = 0;;) {
         bool assumed = false;
         const std::optional<FieldTail> tail = landed(assumed);
@@ -133,12 +134,14 @@ bool OrderedTyping::settle(const Wanted& wanted) {
             lost_ = true;
             return false;
         }
-        // A round the user's typing cut short before more of the text stood right than
-        // before: what we post lands behind their next key again. Posting only once they
-        // pause leaves their keys in order meanwhile and ends the chase.
+        // Rounds the user's typing cut short, one after another, before more of the text
+        // stood right than before: what we post lands behind their next key again. Posting
+        // only once they pause leaves their keys in order meanwhile and ends the chase.
         const std::size_t right = tail->size() - fix.backspaces;
-        if (cutShort && right <= rightBefore) {
+        stalls = cutShort && right <= rightBefore ? stalls + 1 : 0;
+        if (stalls >= maxStalls) {
             cutShort = false;
+            stalls = 0;
             waitForPause(fix); // landed() then sees what ended it
             continue;
         }
@@ -163,6 +166,7 @@ bool OrderedTyping::waitForPause(const FieldTail::Fix& fix) {
     const auto typedBefore = keyCount(entries_);
     auto typed = typedBefore;
     auto quietSince = clock_.now();
+    const auto giveUp = quietSince + pauseWait;
     for (;;) {
         // Each key that comes meanwhile is one more to erase and type again.
         const auto needed =
@@ -170,7 +174,7 @@ bool OrderedTyping::waitForPause(const FieldTail::Fix& fix) {
                 static_cast<long>(fix.backspaces + fix.characters.size() +
                                   2 * static_cast<std::size_t>(typed - typedBefore)) +
             echoMargin;
-        if (clock_.now() - quietSince >= needed) return true;
+        if (clock_.now() - quietSince >= needed || clock_.now() >= giveUp) return true;
         clock_.sleepFor(std::chrono::milliseconds(1));
         if (!read()) return false;
         if (const auto now = keyCount(entries_); now != typed) {

@@ -39,6 +39,11 @@ public:
     // and erasing and typing them all again would only fall further behind: the trigger
     // stays as typed.
     static constexpr std::size_t maxBehind = 40;
+    // Rounds in a row the user's keys cut short without progress before waiting for a pause.
+    static constexpr int maxStalls = 4;
+    // The longest such wait: a typist steadily slower than us who merely held a key through
+    // a few rounds is chased again after it.
+    static constexpr std::chrono::milliseconds pauseWait{1000};
     // Beyond posting a fix, for our keys to come back through the tap.
     static constexpr std::chrono::milliseconds echoMargin{5};
     // How long the user must have paused for an expansion that far behind to go ahead.
@@ -113,8 +118,9 @@ private:
     // holds all of it.
     bool read();
     bool userTypedSinceRead();
-    // Waits until the user has paused long enough for `fix` to go out whole; false when the
-    // wait is pointless (a caret key came, or the log no longer holds the trigger).
+    // Waits until the user has paused long enough for `fix` to go out whole, at most
+    // pauseWait; false when the wait is pointless (a caret key came, or the log no longer holds the
+    // trigger).
     bool waitForPause(const Core::FieldTail::Fix& fix);
     // Posts `fix`, or its start when a key of the user's comes meanwhile (then false).
     bool post(const Core::FieldTail::Fix& fix, bool stopForUser = true);
