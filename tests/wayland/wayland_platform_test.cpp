@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace Platform {
@@ -14,14 +15,26 @@ public:
     SessionVariables(const char* sessionType, const char* waylandDisplay) {
         set("XDG_SESSION_TYPE", sessionType);
         set("WAYLAND_DISPLAY", waylandDisplay);
+        // No compositor of the developer's own may answer.
+        ::setenv("XDG_RUNTIME_DIR", "/nonexistent/vantrel-test", 1);
     }
     ~SessionVariables() {
         Core::Language::setCurrent(Core::Language::english);
         ::unsetenv("XDG_SESSION_TYPE");
         ::unsetenv("WAYLAND_DISPLAY");
+        if (runtimeDir_)
+            ::setenv("XDG_RUNTIME_DIR", runtimeDir_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
     }
 
 private:
+    std::optional<std::string> runtimeDir_ = saved("XDG_RUNTIME_DIR");
+
+    static std::optional<std::string> saved(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
     static void set(const char* name, const char* value) {
         if (value)
             ::setenv(name, value, 1);
