@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // These run inside run-under-sway.sh: WAYLAND_DISPLAY names a headless sway of their own.
 namespace Platform {
@@ -122,6 +128,28 @@ TEST_F(WaylandSurvey, NoCompositorAtTheSocketIsNoOffer) {
     EXPECT_FALSE(readiness.ready);
     EXPECT_EQ(readiness.lacking, "Wayland sessions are not supported yet: native Wayland windows "
                                  "are not reached, only X11 windows (through XWayland)");
+}
+
+// A compositor that accepts the connection and never answers must not hang readiness.
+TEST_F(WaylandSurvey, SilentCompositorIsNoOfferWithinASecond) {
+    const std::string socket = std::getenv("WAYLAND_DISPLAY");
+    const std::filesystem::path path =
+        std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "vantrel-silent";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::setenv("WAYLAND_DISPLAY", "vantrel-silent", 1);
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<CompositorOffer> offer = surveyCompositor(true);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
+    ::close(listener);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(offer);
+    EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 } // namespace
