@@ -120,10 +120,9 @@ DesktopTexts waylandTexts(const std::optional<CompositorOffer>& offer) {
         "的 XWayland），且 X 伺服器須具備 XTEST 與 RECORD 擴充功能（見 README）。");
     if (offer) {
         std::string& guidance = texts.permissionsGuidance;
-        guidance += localized("\n\nWhat this Wayland compositor offers Vantrel (native Wayland "
-                              "windows are not reached yet, whatever it offers):",
-                              "\n\n此 Wayland 合成器提供給 Vantrel 的功能（無論提供什麼，"
-                              "目前都尚未能觸及原生 Wayland 視窗）：");
+        guidance += localized("\n\nWhat this compositor offers (native Wayland windows are not "
+                              "reached yet):",
+                              "\n\n此合成器提供的功能（目前尚未能觸及原生 Wayland 視窗）：");
         guidance += "\n" + inputMethodLine(offer->inputMethod);
         guidance += "\n" + mark(offer->virtualKeyboard) + virtualKeyboardName();
         if (!offer->seat) guidance += "\n" + mark(false) + seatName();
