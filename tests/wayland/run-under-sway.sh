@@ -58,7 +58,16 @@ done
 [ -n "$socket" ] || { echo "run-under-sway: sway did not start" >&2; cat "$work/sway.log" >&2; exit 1; }
 
 export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket"
-export SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
+# The Wayland socket comes before the configuration is read and the output made; the IPC
+# answers only once sway's loop runs, so the command does not meet a compositor still starting.
+for _ in $(seq 100); do
+    SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
+    [ -n "$SWAYSOCK" ] && timeout 10 swaymsg -s "$SWAYSOCK" -t get_outputs >/dev/null 2>&1 && break
+    SWAYSOCK=
+    sleep 0.05
+done
+[ -n "$SWAYSOCK" ] || { echo "run-under-sway: sway does not answer" >&2; cat "$work/sway.log" >&2; exit 1; }
+export SWAYSOCK
 unset DISPLAY WAYLAND_SOCKET
 status=0
 "$@" || status=$?
