@@ -94,6 +94,14 @@ bool askInputMethod(wl_display* display, Survey& survey) {
     return roundtripWithin(display, answerLimit);
 }
 
+// The socket's name is a path, or relative to an absolute XDG_RUNTIME_DIR.
+bool socketCanBePlaced() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name && name[0] == '/') return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && runtime[0] == '/';
+}
+
 struct DisplayDisconnect {
     void operator()(wl_display* display) const { wl_display_disconnect(display); }
 };
@@ -103,6 +111,8 @@ struct DisplayDisconnect {
 std::optional<CompositorOffer> surveyCompositor(bool askInputMethodToo) {
     // A socket handed over in WAYLAND_SOCKET is for the process's one real connection.
     if (const char* handed = std::getenv("WAYLAND_SOCKET"); handed && *handed) return std::nullopt;
+    // libwayland would print an error for a name it cannot place, every time it is asked.
+    if (!socketCanBePlaced()) return std::nullopt;
     std::unique_ptr<wl_display, DisplayDisconnect> display(wl_display_connect(nullptr));
     if (!display) return std::nullopt;
     // Declared after the display: its proxies go first.

@@ -75,6 +75,23 @@ TEST(WaylandPlatform, SaysNotYetInAWaylandSessionOnly) {
     }
 }
 
+// Asked every second: a session without XDG_RUNTIME_DIR must not fill the log.
+TEST(WaylandPlatform, NoRuntimeDirectoryIsQuiet) {
+    SessionVariables session("wayland", "wayland-0");
+    for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative"}) {
+        if (runtime)
+            ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        ::testing::internal::CaptureStderr();
+        const DesktopBackend::Readiness readiness = WaylandPlatform::readiness();
+        WaylandPlatform::texts();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << (runtime ? runtime : "unset");
+        EXPECT_FALSE(readiness.ready);
+        EXPECT_EQ(readiness.lacking.rfind("Wayland sessions are not supported yet", 0), 0u);
+    }
+}
+
 TEST(WaylandPlatform, TextsInBothLanguages) {
     SessionVariables session("wayland", "wayland-0");
     Core::Language::setCurrent(Core::Language::english);
