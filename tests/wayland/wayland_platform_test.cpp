@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace Platform {
@@ -14,14 +15,26 @@ public:
     SessionVariables(const char* sessionType, const char* waylandDisplay) {
         set("XDG_SESSION_TYPE", sessionType);
         set("WAYLAND_DISPLAY", waylandDisplay);
+        // No compositor of the developer's own may answer.
+        ::setenv("XDG_RUNTIME_DIR", "/nonexistent/vantrel-test", 1);
     }
     ~SessionVariables() {
         Core::Language::setCurrent(Core::Language::english);
         ::unsetenv("XDG_SESSION_TYPE");
         ::unsetenv("WAYLAND_DISPLAY");
+        if (runtimeDir_)
+            ::setenv("XDG_RUNTIME_DIR", runtimeDir_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
     }
 
 private:
+    std::optional<std::string> runtimeDir_ = saved("XDG_RUNTIME_DIR");
+
+    static std::optional<std::string> saved(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
     static void set(const char* name, const char* value) {
         if (value)
             ::setenv(name, value, 1);
@@ -59,6 +72,23 @@ TEST(WaylandPlatform, SaysNotYetInAWaylandSessionOnly) {
         EXPECT_EQ(readiness.lacking, c.lacking) << (c.sessionType ? c.sessionType : "-") << " "
                                                 << (c.waylandDisplay ? c.waylandDisplay : "-");
         EXPECT_EQ(WaylandPlatform::open(), nullptr);
+    }
+}
+
+// Asked every second: a session without XDG_RUNTIME_DIR must not fill the log.
+TEST(WaylandPlatform, NoRuntimeDirectoryIsQuiet) {
+    SessionVariables session("wayland", "wayland-0");
+    for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative"}) {
+        if (runtime)
+            ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        ::testing::internal::CaptureStderr();
+        const DesktopBackend::Readiness readiness = WaylandPlatform::readiness();
+        WaylandPlatform::texts();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << (runtime ? runtime : "unset");
+        EXPECT_FALSE(readiness.ready);
+        EXPECT_EQ(readiness.lacking.rfind("Wayland sessions are not supported yet", 0), 0u);
     }
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/desktop_texts.h"
+#include "platform/wayland/wayland_compositor_offer.h"
+
+#include <optional>
+#include <string>
+
+namespace Platform {
+
+// What a person is told about a Wayland session, in the process language, from what the
+// compositor offers (nothing when none answered).
+
+// One line for the log: what keeps the backend from opening.
+std::string waylandLacking(const std::optional<CompositorOffer>& offer);
+
+// `check`'s guidance, with what the compositor offers, item by item.
+DesktopTexts waylandTexts(const std::optional<CompositorOffer>& offer);
+
+} // namespace Platform
