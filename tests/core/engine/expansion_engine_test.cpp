@@ -190,57 +190,62 @@ TEST(ExpansionEngine, CopiesKeepTheirOwnBuffer) {
 }
 
 TEST(ExpansionEngine, AgreesWithTheLinearWalkOnRandomInput) {
-    // The longest-first walk over every snippet is the reference behaviour.
-    std::mt19937 rng(7);
-    const std::string alphabet = "ab;c";
-    for (int round = 0; round < 200; ++round) {
-        std::vector<Snippet> list;
-        const int count = 1 + static_cast<int>(rng() % 8);
-        for (int i = 0; i < count; ++i) {
-            std::string t;
-            const int len = static_cast<int>(rng() % 4);
-            for (int k = 0; k < len; ++k)
-                t += alphabet[rng() % alphabet.size()];
-            list.push_back({t, "r" + std::to_string(i), std::nullopt});
-        }
-        std::vector<std::pair<std::string, std::size_t>> sorted; // trigger, index
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (!list[i].trigger.empty()) sorted.emplace_back(list[i].trigger, i);
-        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
-            return x.first.size() > y.first.size();
-        });
-        const std::size_t capacity = sorted.empty() ? 0 : sorted.front().first.size();
+    // The longest-first walk over every snippet is the reference behaviour. Longer triggers
+    // share long runs that no other trigger branches from, and typing leaves them halfway.
+    for (const int longest : {3, 9}) {
+        std::mt19937 rng(7);
+        const std::string alphabet = "ab;c";
+        for (int round = 0; round < 200; ++round) {
+            std::vector<Snippet> list;
+            const int count = 1 + static_cast<int>(rng() % 8);
+            for (int i = 0; i < count; ++i) {
+                std::string t;
+                const int len = static_cast<int>(rng() % static_cast<unsigned>(longest + 1));
+                for (int k = 0; k < len; ++k)
+                    t += alphabet[rng() % alphabet.size()];
+                list.push_back({t, "r" + std::to_string(i), std::nullopt});
+            }
+            std::vector<std::pair<std::string, std::size_t>> sorted; // trigger, index
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (!list[i].trigger.empty()) sorted.emplace_back(list[i].trigger, i);
+            std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
+                return x.first.size() > y.first.size();
+            });
+            const std::size_t capacity = sorted.empty() ? 0 : sorted.front().first.size();
 
-        ExpansionEngine engine(list);
-        std::string buffer;
-        for (int step = 0; step < 60; ++step) {
-            const unsigned pick = rng() % 10;
-            std::optional<Match> got;
-            std::optional<std::size_t> want;
-            if (pick == 0) {
-                got = engine.handle(InputEvent::backspace());
-                if (!buffer.empty()) buffer.pop_back();
-            } else {
-                const char c = alphabet[rng() % alphabet.size()];
-                got = engine.handle(InputEvent::character(std::string(1, c)));
-                if (capacity > 0) {
-                    if (buffer.size() == capacity) buffer.erase(0, 1);
-                    buffer += c;
-                    for (const auto& [trigger, index] : sorted) {
-                        if (buffer.size() >= trigger.size() &&
-                            buffer.compare(buffer.size() - trigger.size(), trigger.size(),
-                                           trigger) == 0) {
-                            want = index;
-                            buffer.clear();
-                            break;
+            ExpansionEngine engine(list);
+            std::string buffer;
+            for (int step = 0; step < 60; ++step) {
+                const unsigned pick = rng() % 10;
+                std::optional<Match> got;
+                std::optional<std::size_t> want;
+                if (pick == 0) {
+                    got = engine.handle(InputEvent::backspace());
+                    if (!buffer.empty()) buffer.pop_back();
+                } else {
+                    const char c = alphabet[rng() % alphabet.size()];
+                    got = engine.handle(InputEvent::character(std::string(1, c)));
+                    if (capacity > 0) {
+                        if (buffer.size() == capacity) buffer.erase(0, 1);
+                        buffer += c;
+                        for (const auto& [trigger, index] : sorted) {
+                            if (buffer.size() >= trigger.size() &&
+                                buffer.compare(buffer.size() - trigger.size(), trigger.size(),
+                                               trigger) == 0) {
+                                want = index;
+                                buffer.clear();
+                                break;
+                            }
                         }
                     }
                 }
-            }
-            ASSERT_EQ(got.has_value(), want.has_value()) << "round " << round << " step " << step;
-            if (got) {
-                EXPECT_EQ(got->snippet(), list[*want]);
-                EXPECT_EQ(got->deleteCount, static_cast<std::int64_t>(list[*want].trigger.size()));
+                ASSERT_EQ(got.has_value(), want.has_value())
+                    << "longest " << longest << " round " << round << " step " << step;
+                if (got) {
+                    EXPECT_EQ(got->snippet(), list[*want]);
+                    EXPECT_EQ(got->deleteCount,
+                              static_cast<std::int64_t>(list[*want].trigger.size()));
+                }
             }
         }
     }
