@@ -179,6 +179,16 @@ TEST(ExpansionEngine, MatchCarriesTheWholeSnippet) {
     EXPECT_EQ(*m, Match(4, Snippet{";sig", "Regards", InjectionMode::keys}));
 }
 
+// Run mode hands over the parsed snippets: the engine keeps no second copy.
+TEST(ExpansionEngine, MatchesShareTheSnippetsGiven) {
+    const auto list = std::make_shared<const std::vector<Snippet>>(snippets({{"ab", "X"}}));
+    ExpansionEngine engine(list);
+    engine.handle(InputEvent::character("a"));
+    const std::optional<Match> m = engine.handle(InputEvent::character("b"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(&m->snippet(), &(*list)[0]);
+}
+
 TEST(ExpansionEngine, CopiesKeepTheirOwnBuffer) {
     ExpansionEngine a(snippets({{"abc", "X"}}));
     a.handle(InputEvent::character("a"));
