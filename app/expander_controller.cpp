@@ -211,15 +211,15 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
         return;
     }
     // Nothing of the user's may stand where the paste goes; it is typed again after it. The
-    // erasing overlaps the clipboard's preparation.
-    typing.start(cleared);
+    // erasing starts once our text is on the clipboard and overlaps the pre-paste wait.
     const Bridge::PasteResult result = clipboard_.inject(
         std::move(*saved), text, pasteKeyCode_, policy_.prePasteDelayMs, policy_.restoreDelayMs,
         [&] {
             // When our keys do not come back in time, the paste goes
             // ahead as it always did; only a caret key stops it.
             return canInjectSince(origin) && (typing.settle(cleared) || !typing.caretMoved());
-        });
+        },
+        [&] { typing.start(cleared); });
     if (result == Bridge::PasteResult::pasted) {
         typing.notePaste(text, clipboard_.fetchOutstanding());
         typing.settle(replaced);

@@ -65,7 +65,8 @@ ClipboardInjector::Saved ClipboardInjector::save() {
 PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
                                       std::uint16_t pasteKeyCode, std::int64_t prePasteDelayMs,
                                       std::int64_t restoreDelayMs,
-                                      const std::function<bool()>& canPaste) {
+                                      const std::function<bool()>& canPaste,
+                                      const std::function<void()>& afterWrite) {
     assert(!mainLoop_.isMainThread() && "the injector waits for the main thread");
     fetchOutstanding_ = false;
 
@@ -99,7 +100,9 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text,
     if (!prepared) return PasteResult::loopStopped;
     if (changedSinceSave) return PasteResult::changed;
 
-    clock_.sleepFor(delay(prePasteDelayMs));
+    const auto writtenAt = clock_.now();
+    if (written && afterWrite) afterWrite();
+    clock_.sleepFor(writtenAt + delay(prePasteDelayMs) - clock_.now());
 
     bool allowed = true;
     if (canPaste && written) {

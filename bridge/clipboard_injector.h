@@ -52,7 +52,8 @@ public:
     // The two halves of the above, so that a caller can act between a save that worked and
     // the paste. save() reads the user's contents whole within saveLimits, off the main
     // thread; it writes nothing, so a failed save leaves the owner alone. inject() with
-    // saved contents pastes `text` and puts them back.
+    // saved contents pastes `text` and puts them back; `afterWrite` runs once our text is
+    // on the pasteboard, and the time it takes counts toward the pre-paste wait.
     struct Saved {
         Platform::PasteboardSnapshot contents;
         std::int64_t changeCount = 0; // when the save began
@@ -61,7 +62,8 @@ public:
     Saved save();
     PasteResult inject(Saved saved, std::string_view text, std::uint16_t pasteKeyCode,
                        std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
-                       const std::function<bool()>& canPaste);
+                       const std::function<bool()>& canPaste,
+                       const std::function<void()>& afterWrite = {});
 
     // After inject() pasted: the application had not fetched our text when the user's
     // contents went back, and nobody else took the clipboard, so a busy application can

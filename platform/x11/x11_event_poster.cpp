@@ -80,11 +80,10 @@ void X11EventPoster::fake(std::uint8_t keyCode, bool down, std::int64_t tag) {
     XTestFakeKeyEvent(display_, keyCode, down ? True : False, CurrentTime);
 }
 
-X11EventPoster::Adjustment
-X11EventPoster::adjust(std::uint8_t wanted, const X11KeyboardLayout& layout, std::int64_t tag) {
+X11EventPoster::Adjustment X11EventPoster::adjust(std::uint8_t wanted,
+                                                  const X11KeyboardLayout& layout,
+                                                  const KeysDown& keys, std::int64_t tag) {
     Adjustment adjustment;
-    char keys[32] = {};
-    XQueryKeymap(display_, keys);
     std::uint8_t kept = 0;
     for (int key = 8; key < 256; ++key) {
         if (!(keys[key / 8] & (1 << (key % 8)))) continue;
@@ -108,17 +107,22 @@ X11EventPoster::adjust(std::uint8_t wanted, const X11KeyboardLayout& layout, std
     return adjustment;
 }
 
-bool X11EventPoster::isDown(std::uint8_t keyCode) {
-    char keys[32] = {};
-    XQueryKeymap(display_, keys);
+X11EventPoster::KeysDown X11EventPoster::keysDown() {
+    KeysDown keys{};
+    XQueryKeymap(display_, keys.data());
+    return keys;
+}
+
+bool X11EventPoster::isDown(const KeysDown& keys, std::uint8_t keyCode) {
     return (keys[keyCode / 8] & (1 << (keyCode % 8))) != 0;
 }
 
-bool X11EventPoster::waitForRelease(std::uint8_t keyCode) {
+bool X11EventPoster::waitForRelease(std::uint8_t keyCode, KeysDown& keys) {
     const auto deadline = std::chrono::steady_clock::now() + heldKeyWait;
-    while (!lost_ && isDown(keyCode)) {
+    while (!lost_ && isDown(keys, keyCode)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        keys = keysDown();
     }
     return true;
 }
@@ -147,14 +151,18 @@ bool X11EventPoster::post(const Event& event) {
     if (key == 0) return false;
     if (down) {
         if (held_.count(key)) return false; // already down: X would take it as a repeat
-        waitForRelease(key);                // the user's: a press now would be lost
-        auto adjustment = adjust(X11EventTranslation::modifiersOf(event.flags()), *layout, tag);
+        KeysDown keys = keysDown();
+        waitForRelease(key, keys); // the user's: a press now would be lost
+        auto adjustment =
+            adjust(X11EventTranslation::modifiersOf(event.flags()), *layout, keys, tag);
         fake(key, true, tag);
         const bool modified = !adjustment.released.empty() || !adjustment.pressed.empty();
         held_.emplace(key, std::move(adjustment));
         // Sent with the key-up: a key of the user's taken while our Ctrl is down would be
-        // a shortcut (Ctrl+A and the next key replace the whole text).
-        if (modified) return !lost_;
+        // a shortcut (Ctrl+A and the next key replace the whole text). A plain press goes
+        // out at once; the key-up's round trip confirms both.
+        if (!modified) XFlush(display_);
+        return !lost_;
     } else {
         fake(key, false, tag);
         auto it = held_.find(key);
@@ -187,11 +195,12 @@ bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
             }
             stroke = X11KeyboardLayout::KeyStroke{key, 0};
         }
-        if (isDown(stroke->keyCode)) {
+        const KeysDown keys = keysDown();
+        if (isDown(keys, stroke->keyCode)) {
             if (const std::uint8_t spare = borrow(keysym, *layout); spare != 0)
                 stroke = X11KeyboardLayout::KeyStroke{spare, 0};
         }
-        auto adjustment = adjust(stroke->modifiers, *layout, tag);
+        auto adjustment = adjust(stroke->modifiers, *layout, keys, tag);
         fake(stroke->keyCode, true, tag);
         fake(stroke->keyCode, false, tag);
         undo(adjustment, tag);

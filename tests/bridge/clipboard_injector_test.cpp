@@ -255,6 +255,45 @@ TEST_F(ClipboardInjectorTest, CopyBetweenSaveAndPasteIsLeftAlone) {
     EXPECT_EQ(sim.pasteboard.plainText(), "copied meanwhile");
 }
 
+// The caller erases the trigger while the pasteboard settles: that time is part of the
+// pre-paste wait, and nothing of it happens when our text never reached the pasteboard.
+TEST_F(ClipboardInjectorTest, WorkAfterTheWriteCountsTowardThePrePasteWait) {
+    struct Case {
+        std::int64_t pre;
+        std::chrono::microseconds work;
+        bool copiedMeanwhile;
+        std::chrono::microseconds asked; // from the write; -1: never asked
+    };
+    const Case cases[] = {{30, 20ms, false, 30ms},
+                          {30, 45ms, false, 45ms},
+                          {0, 10ms, false, 10ms},
+                          {30, 0ms, false, 30ms},
+                          {30, 20ms, true, -1us}};
+    for (const auto& c : cases) {
+        sim.pasteboard.copyText("before");
+        int worked = 0;
+        std::chrono::microseconds writtenAt{-1};
+        std::chrono::microseconds asked{-1};
+        sim.loop.runWhile([&] {
+            auto saved = injector.save();
+            if (c.copiedMeanwhile) sim.pasteboard.copyText("copied meanwhile");
+            writtenAt = sim.clock.now();
+            injector.inject(
+                std::move(saved), "text", KeyCode::v, c.pre, 10,
+                [&] {
+                    asked = sim.clock.now() - writtenAt;
+                    return true;
+                },
+                [&] {
+                    ++worked;
+                    sim.clock.sleepFor(c.work);
+                });
+        });
+        EXPECT_EQ(worked, c.copiedMeanwhile ? 0 : 1) << c.pre << " " << c.work.count();
+        EXPECT_EQ(asked, c.asked) << c.pre << " " << c.work.count();
+    }
+}
+
 TEST_F(ClipboardInjectorTest, ACopyOfOurTextIsRestoredOverAnythingElseWins) {
     const std::string hint(ClipboardInjector::passwordManagerHintType);
     struct Case {
