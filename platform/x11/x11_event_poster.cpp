@@ -8,10 +8,18 @@
 #include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_post_tags.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+// The header names a member `explicit`, a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xcb/xproto.h>
 #include <xkbcommon/xkbcommon.h>
 
 namespace Platform {
@@ -49,6 +57,10 @@ std::unique_ptr<X11EventPoster> X11EventPoster::open(X11Keyboard& keyboard, X11P
 X11EventPoster::X11EventPoster(Display* display, X11Keyboard& keyboard, X11PostTags& tags)
     : display_(display), keyboard_(keyboard), tags_(tags) {
     X11Errors::survive(display_, "event poster", &lost_);
+    // The server answers XKB requests only once the client has announced it uses XKB;
+    // keyboardNow() asks through XCB, which does not.
+    int major = XkbMajorVersion, minor = XkbMinorVersion;
+    XkbUseExtension(display_, &major, &minor);
     // The taps know our requests by the connection's resource id base.
     tags_.setPosterIdBase(xcb_get_setup(XGetXCBConnection(display_))->resource_id_base);
     restorer_ = std::thread([this] { restoreLoop(); });
@@ -175,13 +187,28 @@ bool X11EventPoster::post(const Event& event) {
     return !lost_;
 }
 
+X11EventPoster::Keyboard X11EventPoster::keyboardNow() {
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    const auto state = xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD);
+    const auto keymap = xcb_query_keymap(connection);
+    Keyboard now{};
+    if (auto* reply = xcb_xkb_get_state_reply(connection, state, nullptr)) {
+        now.lockedModifiers = reply->lockedMods;
+        std::free(reply);
+    }
+    if (auto* reply = xcb_query_keymap_reply(connection, keymap, nullptr)) {
+        std::memcpy(now.keys.data(), reply->keys, now.keys.size());
+        std::free(reply);
+    }
+    return now;
+}
+
 bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
     auto layout = keyboard_.layout();
-    XkbStateRec state{};
-    XkbGetState(display_, XkbUseCoreKbd, &state);
-    const std::uint8_t locked = state.locked_mods & (L::lockMask | L::mod2Mask);
     bool typed = true;
     for (char32_t c : scalarsOf(text)) {
+        Keyboard now = keyboardNow();
+        const std::uint8_t locked = now.lockedModifiers & (L::lockMask | L::mod2Mask);
         const std::uint32_t keysym = keysymFor(c);
         auto stroke = layout->find(keysym, locked);
         // A level reached through a modifier no key sets cannot be typed that way.
@@ -194,13 +221,13 @@ bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
                 continue;
             }
             stroke = X11KeyboardLayout::KeyStroke{key, 0};
+            now.keys = keysDown(); // borrowing took a while
         }
-        const KeysDown keys = keysDown();
-        if (isDown(keys, stroke->keyCode)) {
+        if (isDown(now.keys, stroke->keyCode)) {
             if (const std::uint8_t spare = borrow(keysym, *layout); spare != 0)
                 stroke = X11KeyboardLayout::KeyStroke{spare, 0};
         }
-        auto adjustment = adjust(stroke->modifiers, *layout, keys, tag);
+        auto adjustment = adjust(stroke->modifiers, *layout, now.keys, tag);
         fake(stroke->keyCode, true, tag);
         fake(stroke->keyCode, false, tag);
         undo(adjustment, tag);

@@ -64,7 +64,13 @@ private:
                       std::int64_t tag);
     void undo(const Adjustment& adjustment, std::int64_t tag);
     bool typeText(const std::u16string& text, std::int64_t tag);
+    struct Keyboard {
+        KeysDown keys;
+        std::uint8_t lockedModifiers = 0;
+    };
     KeysDown keysDown();
+    // The keys down and the locked modifiers, in one round trip.
+    Keyboard keyboardNow();
     static bool isDown(const KeysDown& keys, std::uint8_t keyCode);
     // False when the key is still down at the end of the wait. `keys` is read again while
     // waiting.
