@@ -125,6 +125,10 @@ void ExpansionEngine::build() {
         }
     }
     nodes_.shrink_to_fit();
+    if (charIds_.size() <= UINT16_MAX) {
+        narrowLabels_.assign(labels_.begin(), labels_.end());
+        labels_ = {};
+    }
     labels_.shrink_to_fit();
     rootChildren_.shrink_to_fit();
     buffer_.assign(static_cast<std::size_t>(capacity_), kUnknownChar);
@@ -228,7 +232,7 @@ std::optional<Match> ExpansionEngine::handle(const InputEvent& event) {
         const Node& n = nodes_[static_cast<std::size_t>(node)];
         if (size_ - k < n.labelLength) break;
         std::uint32_t i = 0;
-        while (i < n.labelLength && older() == labels_[n.labelStart + i])
+        while (i < n.labelLength && older() == label(n.labelStart + i))
             ++i;
         if (i < n.labelLength) break;
         if (n.snippet >= 0) {

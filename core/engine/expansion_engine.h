@@ -50,6 +50,9 @@ private:
 
     void build();
     CharId idOf(const std::string& character) const;
+    CharId label(std::uint32_t index) const {
+        return narrowLabels_.empty() ? labels_[index] : narrowLabels_[index];
+    }
     std::int32_t child(std::int32_t node, CharId c) const;
     std::int32_t addChild(std::int32_t node, CharId c, std::uint32_t labelStart,
                           std::uint32_t labelLength);
@@ -58,7 +61,10 @@ private:
     std::shared_ptr<const std::vector<Snippet>> snippets_;
     std::unordered_map<std::string, CharId> charIds_;
     std::vector<Node> nodes_;
+    // The edges' characters: 16 bits each while there are few enough distinct ones, which
+    // is nearly always.
     std::vector<CharId> labels_;
+    std::vector<std::uint16_t> narrowLabels_;
     // The root's children by character id: every keystroke takes this first step.
     std::vector<std::int32_t> rootChildren_;
     // Open-addressed (parent, character) → child table for the deeper nodes; keys of 0

@@ -189,6 +189,46 @@ TEST(ExpansionEngine, MatchesShareTheSnippetsGiven) {
     EXPECT_EQ(&m->snippet(), &(*list)[0]);
 }
 
+// More distinct characters than 16 bits can number: the tables keep them apart.
+TEST(ExpansionEngine, TriggersOverTensOfThousandsOfCharacters) {
+    std::vector<std::string> characters;
+    const auto utf8 = [](char32_t c) {
+        std::string out;
+        if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+        return out;
+    };
+    for (const auto& [first, last] :
+         {std::pair<char32_t, char32_t>{0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0x20000, 0x2A6DF}})
+        for (char32_t c = first; c <= last; ++c)
+            characters.push_back(utf8(c));
+    ASSERT_GT(characters.size(), 70000u);
+    std::vector<Snippet> list;
+    for (std::size_t i = 0; i + 1 < characters.size(); i += 2)
+        list.push_back({";" + characters[i] + characters[i + 1] + "x", std::to_string(i), {}});
+    ExpansionEngine engine(list);
+    for (const std::size_t i : {std::size_t{0}, std::size_t{40000}, characters.size() - 3}) {
+        const std::size_t at = i - i % 2;
+        // The same last characters after another trigger's middle do not match.
+        engine.handle(InputEvent::character(";"));
+        engine.handle(InputEvent::character(characters[at + 2]));
+        engine.handle(InputEvent::character(characters[at + 1]));
+        EXPECT_FALSE(engine.handle(InputEvent::character("x"))) << at;
+        engine.handle(InputEvent::character(";"));
+        engine.handle(InputEvent::character(characters[at]));
+        engine.handle(InputEvent::character(characters[at + 1]));
+        const std::optional<Match> m = engine.handle(InputEvent::character("x"));
+        ASSERT_TRUE(m) << at;
+        EXPECT_EQ(m->snippet().replace, std::to_string(at));
+    }
+}
+
 TEST(ExpansionEngine, CopiesKeepTheirOwnBuffer) {
     ExpansionEngine a(snippets({{"abc", "X"}}));
     a.handle(InputEvent::character("a"));
