@@ -10,7 +10,8 @@ DESTDIR    ?=
 
 CMAKE_GEN = -G Ninja
 
-.PHONY: deps configure build run test test-release test-asan bench fuzz format clean install uninstall deb
+.PHONY: deps configure build run test test-release test-asan bench bench-latency bench-idle fuzz format clean \
+	install uninstall deb
 
 deps:
 	@scripts/install-deps
@@ -40,6 +41,17 @@ test: test-release test-asan
 bench: build
 	./$(BUILD)/bench/vantrel_bench --benchmark_filter='$(BENCH_FILTER)' \
 		--benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+
+# Expansion latency on the test desktop (keys and clipboard mode, median and p90).
+bench-latency: build
+	tests/x11/run-under-xvfb.sh /usr/bin/python3 tests/e2e/latency_bench.py \
+		$(BUILD)/vantrel tests/x11/tk_entry.py
+
+# Idle memory and CPU of `vantrel run` with the 1 MB configuration of the benchmarks.
+bench-idle: build
+	./$(BUILD)/bench/write_large_config >$(BUILD)/large-config.yaml
+	tests/x11/run-under-xvfb.sh /usr/bin/python3 tests/e2e/idle_bench.py \
+		$(BUILD)/vantrel $(BUILD)/large-config.yaml
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

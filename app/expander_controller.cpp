@@ -1,6 +1,7 @@
 #include "app/expander_controller.h"
 
 #include "app/error_message.h"
+#include "app/free_memory.h"
 #include "app/log.h"
 #include "app/ordered_typing.h"
 #include "bridge/focus_probe.h"
@@ -708,14 +709,19 @@ void ExpanderController::reloadConfig() {
     const std::optional<std::string> bundleID = frontmost_.bundleID();
     const std::string count = std::to_string(loaded.snippets.size());
     // The engine is built here, off the work queue, so a reload never stalls typing; only
-    // the hand-over happens there.
-    auto engine = std::make_shared<ExpansionEngine>(loaded.snippets);
+    // the hand-over happens there. It keeps the one copy of the snippets; the warnings have
+    // been said.
+    auto engine = std::make_shared<ExpansionEngine>(
+        std::make_shared<const std::vector<Snippet>>(std::move(loaded.snippets)));
+    loaded.warnings = {};
     auto config = std::make_shared<Config>(std::move(loaded));
     submit([config, engine, bundleID](ExpanderController& c) {
         c.config_ = std::move(*config);
         c.engine_ = std::move(*engine);
         c.policy_ =
             c.config_.policy(bundleID ? std::optional<std::string_view>(*bundleID) : std::nullopt);
+        // The previous configuration and the parse are over.
+        returnFreeMemory();
     });
     env_.log(
         localized("Loaded config: " + count + " snippets", "已載入設定：" + count + " 則片段"));

@@ -42,11 +42,18 @@ bool postTagged(Platform::EventPoster& poster, Platform::Event event) {
     return poster.post(event); // a refused event is skipped, like one that cannot be created
 }
 
+// The pause counts from the press: the time the system takes to accept it is part of it, so
+// presses go out keyPressPause apart however long posting takes.
+void pauseAfterPress(Platform::Clock& clock, std::chrono::microseconds pressed) {
+    clock.sleepFor(pressed + keyPressPause - clock.now());
+}
+
 bool postKey(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode,
              Platform::EventFlags flags) {
+    const auto pressed = clock.now();
     const bool taken = postTagged(poster, Platform::Event::keyboard(keyCode, true, flags));
     postTagged(poster, Platform::Event::keyboard(keyCode, false, flags));
-    clock.sleepFor(keyPressPause);
+    pauseAfterPress(clock, pressed);
     return taken;
 }
 
@@ -73,13 +80,14 @@ std::int64_t typeText(Platform::EventPoster& poster, Platform::Clock& clock,
                       std::string_view text) {
     std::int64_t taken = 0;
     for (auto character : Core::splitGraphemes(text)) {
+        const auto pressed = clock.now();
         auto units = Platform::toUtf16(character);
         for (bool down : {true, false}) {
             auto event = Platform::Event::keyboard(0, down, Platform::EventFlag::none);
             event.setUnicodeString(units);
             if (postTagged(poster, std::move(event)) && down) ++taken;
         }
-        clock.sleepFor(keyPressPause);
+        pauseAfterPress(clock, pressed);
     }
     return taken;
 }

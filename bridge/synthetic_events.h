@@ -13,7 +13,8 @@
 
 namespace Bridge::SyntheticEvents {
 
-// The pause after every key press: the only pacing, so that applications keep up.
+// The pause after every key press, counted from the press: the only pacing, so that
+// applications keep up.
 inline constexpr std::chrono::microseconds keyPressPause{2000};
 
 // A random value in 1...INT64_MAX, drawn once per run from the system's secure generator.

@@ -4,6 +4,8 @@
 #include "core/text/normalization.h"
 #include "core/text/utf8.h"
 
+#include <algorithm>
+
 namespace Core {
 
 namespace {
@@ -38,32 +40,97 @@ bool isLineBreakOrTab(const std::string& c) {
 
 } // namespace
 
-ExpansionEngine::ExpansionEngine(const std::vector<Snippet>& snippets) {
+ExpansionEngine::ExpansionEngine(const std::vector<Snippet>& snippets)
+    : ExpansionEngine(std::make_shared<const std::vector<Snippet>>(snippets)) {}
+
+ExpansionEngine::ExpansionEngine(std::shared_ptr<const std::vector<Snippet>> snippets)
+    : snippets_(snippets ? std::move(snippets) : std::make_shared<const std::vector<Snippet>>()) {
+    build();
+}
+
+// From the triggers read backwards and sorted, each node's triggers are one range; an edge
+// runs as far as they all agree.
+void ExpansionEngine::build() {
     nodes_.push_back(Node{}); // root
     childKeys_.assign(64, 0);
     childValues_.assign(64, kNoNode);
     childMask_ = 63;
     childShift_ = 64 - 6;
 
+    struct Trigger {
+        std::size_t start;  // in ids
+        std::size_t length; // in characters
+        std::int32_t snippet;
+    };
+    std::vector<CharId> ids; // every trigger's characters, last first
+    std::vector<Trigger> triggers;
     std::vector<std::string> characters;
-    for (const Snippet& s : snippets) {
-        if (s.trigger.empty()) continue;
-        const auto index = static_cast<std::int32_t>(snippets_.size());
-        snippets_.push_back(std::make_shared<const Snippet>(s));
-
+    for (std::size_t i = 0; i < snippets_->size(); ++i) {
+        const std::string& trigger = (*snippets_)[i].trigger;
+        if (trigger.empty()) continue;
         characters.clear();
-        for (std::string_view c : splitGraphemes(s.trigger))
+        for (std::string_view c : splitGraphemes(trigger))
             characters.push_back(toNFC(c));
-        std::int32_t node = 0;
+        triggers.push_back({ids.size(), characters.size(), static_cast<std::int32_t>(i)});
         for (auto it = characters.rbegin(); it != characters.rend(); ++it) {
             auto [pos, inserted] = charIds_.try_emplace(*it, static_cast<CharId>(charIds_.size()));
-            std::int32_t next = child(node, pos->second);
-            node = next != kNoNode ? next : addChild(node, pos->second);
+            ids.push_back(pos->second);
         }
-        // Equal (or canonically equivalent) triggers share a node: the first one keeps it.
-        if (nodes_[node].snippet < 0) nodes_[node].snippet = index;
         capacity_ = std::max<std::int64_t>(capacity_, static_cast<std::int64_t>(characters.size()));
     }
+    const auto at = [&](const Trigger& t, std::size_t k) { return ids[t.start + k]; };
+    // Equal (or canonically equivalent) triggers end at one node: the first one keeps it.
+    std::sort(triggers.begin(), triggers.end(), [&](const Trigger& a, const Trigger& b) {
+        const auto x = ids.begin() + static_cast<std::ptrdiff_t>(a.start);
+        const auto y = ids.begin() + static_cast<std::ptrdiff_t>(b.start);
+        const auto [ex, ey] = std::mismatch(x, x + static_cast<std::ptrdiff_t>(a.length), y,
+                                            y + static_cast<std::ptrdiff_t>(b.length));
+        if (ex == x + static_cast<std::ptrdiff_t>(a.length))
+            return ey != y + static_cast<std::ptrdiff_t>(b.length) || a.snippet < b.snippet;
+        return ey != y + static_cast<std::ptrdiff_t>(b.length) && *ex < *ey;
+    });
+
+    struct Range {
+        std::size_t begin, end, depth;
+        std::int32_t node;
+    };
+    std::vector<Range> pending{{0, triggers.size(), 0, 0}};
+    while (!pending.empty()) {
+        const Range r = pending.back();
+        pending.pop_back();
+        std::size_t i = r.begin;
+        for (; i < r.end && triggers[i].length == r.depth; ++i)
+            if (nodes_[static_cast<std::size_t>(r.node)].snippet < 0)
+                nodes_[static_cast<std::size_t>(r.node)].snippet = triggers[i].snippet;
+        while (i < r.end) {
+            const CharId c = at(triggers[i], r.depth);
+            std::size_t j = i + 1;
+            while (j < r.end && at(triggers[j], r.depth) == c)
+                ++j;
+            // Sorted, so the first and last of the range agree exactly as far as all do.
+            const Trigger& first = triggers[i];
+            const Trigger& last = triggers[j - 1];
+            std::size_t depth = r.depth + 1;
+            while (depth < first.length && depth < last.length &&
+                   at(first, depth) == at(last, depth))
+                ++depth;
+            const auto labelStart = static_cast<std::uint32_t>(labels_.size());
+            labels_.insert(labels_.end(),
+                           ids.begin() + static_cast<std::ptrdiff_t>(first.start + r.depth + 1),
+                           ids.begin() + static_cast<std::ptrdiff_t>(first.start + depth));
+            const std::int32_t node =
+                addChild(r.node, c, labelStart, static_cast<std::uint32_t>(depth - r.depth - 1));
+            pending.push_back({i, j, depth, node});
+            i = j;
+        }
+    }
+    nodes_.shrink_to_fit();
+    if (charIds_.size() <= UINT16_MAX) {
+        narrowLabels_.assign(labels_.begin(), labels_.end());
+        labels_ = {};
+    }
+    labels_.shrink_to_fit();
+    rootChildren_.shrink_to_fit();
     buffer_.assign(static_cast<std::size_t>(capacity_), kUnknownChar);
 }
 
@@ -82,9 +149,10 @@ std::int32_t ExpansionEngine::child(std::int32_t node, CharId c) const {
     }
 }
 
-std::int32_t ExpansionEngine::addChild(std::int32_t node, CharId c) {
+std::int32_t ExpansionEngine::addChild(std::int32_t node, CharId c, std::uint32_t labelStart,
+                                       std::uint32_t labelLength) {
     const auto created = static_cast<std::int32_t>(nodes_.size());
-    nodes_.push_back(Node{});
+    nodes_.push_back(Node{-1, labelStart, labelLength});
     if (node == 0) {
         if (rootChildren_.size() <= c) rootChildren_.resize(c + 1, kNoNode);
         rootChildren_[c] = created;
@@ -150,20 +218,34 @@ std::optional<Match> ExpansionEngine::handle(const InputEvent& event) {
     std::int32_t best = -1;
     std::size_t bestLength = 0;
     std::size_t index = head_;
-    for (std::size_t k = 0; k < size_; ++k) {
+    std::size_t k = 0;
+    const auto older = [&] {
         index = (index + cap - 1) % cap;
-        const CharId c = buffer_[index];
+        ++k;
+        return buffer_[index];
+    };
+    while (k < size_) {
+        const CharId c = older();
         if (c == kUnknownChar) break;
         node = child(node, c);
         if (node == kNoNode) break;
-        if (nodes_[node].snippet >= 0) {
-            best = nodes_[node].snippet;
-            bestLength = k + 1;
+        const Node& n = nodes_[static_cast<std::size_t>(node)];
+        if (size_ - k < n.labelLength) break;
+        std::uint32_t i = 0;
+        while (i < n.labelLength && older() == label(n.labelStart + i))
+            ++i;
+        if (i < n.labelLength) break;
+        if (n.snippet >= 0) {
+            best = n.snippet;
+            bestLength = k;
         }
     }
     if (best < 0) return std::nullopt;
     size_ = 0;
-    return Match(static_cast<std::int64_t>(bestLength), snippets_[best]);
+    // Shares the engine's snippets: no copy, no allocation.
+    return Match(
+        static_cast<std::int64_t>(bestLength),
+        std::shared_ptr<const Snippet>(snippets_, &(*snippets_)[static_cast<std::size_t>(best)]));
 }
 
 } // namespace Core

@@ -14,17 +14,21 @@
 namespace Core {
 
 // Matches the user's typing against the snippets' triggers. A value type: copying an engine
-// copies its state. Not thread-safe; its owner serialises the calls.
+// copies its state and shares the immutable snippets. Not thread-safe; its owner serialises
+// the calls.
 //
-// The triggers are kept as a trie over their characters read backwards, so a keystroke
-// walks back from the newest typed character for at most the longest trigger's length,
-// whatever the number of snippets. Characters are interned as small integers (NFC text →
-// id) at construction; the buffer holds ids, so a keystroke compares integers and never
-// allocates.
+// The triggers are kept as a compressed trie over their characters read backwards, so a
+// keystroke walks back from the newest typed character for at most the longest trigger's
+// length, whatever the number of snippets. Characters are interned as small integers (NFC
+// text → id) at construction; the buffer holds ids, so a keystroke compares integers and
+// never allocates. A run of characters that no other trigger branches from is one edge, so
+// the tables grow with the number of triggers rather than with their length.
 class ExpansionEngine {
 public:
     // Snippets in configuration order. Empty triggers are ignored.
     explicit ExpansionEngine(const std::vector<Snippet>& snippets = {});
+    // The same without a copy: matches share the given snippets.
+    explicit ExpansionEngine(std::shared_ptr<const std::vector<Snippet>> snippets);
 
     std::optional<Match> handle(const InputEvent& event);
 
@@ -38,16 +42,29 @@ private:
 
     struct Node {
         std::int32_t snippet = -1; // first snippet (configuration order) ending here
+        // The characters of the edge into this node after its first one (which selects the
+        // node among its siblings), in labels_.
+        std::uint32_t labelStart = 0;
+        std::uint32_t labelLength = 0;
     };
 
+    void build();
     CharId idOf(const std::string& character) const;
+    CharId label(std::uint32_t index) const {
+        return narrowLabels_.empty() ? labels_[index] : narrowLabels_[index];
+    }
     std::int32_t child(std::int32_t node, CharId c) const;
-    std::int32_t addChild(std::int32_t node, CharId c);
+    std::int32_t addChild(std::int32_t node, CharId c, std::uint32_t labelStart,
+                          std::uint32_t labelLength);
     void growChildTable();
 
-    std::vector<std::shared_ptr<const Snippet>> snippets_;
+    std::shared_ptr<const std::vector<Snippet>> snippets_;
     std::unordered_map<std::string, CharId> charIds_;
     std::vector<Node> nodes_;
+    // The edges' characters: 16 bits each while there are few enough distinct ones, which
+    // is nearly always.
+    std::vector<CharId> labels_;
+    std::vector<std::uint16_t> narrowLabels_;
     // The root's children by character id: every keystroke takes this first step.
     std::vector<std::int32_t> rootChildren_;
     // Open-addressed (parent, character) → child table for the deeper nodes; keys of 0

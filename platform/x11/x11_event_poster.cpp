@@ -9,10 +9,18 @@
 #include "platform/x11/x11_post_tags.h"
 #include "platform/x11/x11_window_info.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+// The header names a member `explicit`, a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xcb/xproto.h>
 #include <xkbcommon/xkbcommon.h>
 
 namespace Platform {
@@ -50,6 +58,10 @@ std::unique_ptr<X11EventPoster> X11EventPoster::open(X11Keyboard& keyboard, X11P
 X11EventPoster::X11EventPoster(Display* display, X11Keyboard& keyboard, X11PostTags& tags)
     : display_(display), keyboard_(keyboard), tags_(tags) {
     X11Errors::survive(display_, "event poster", &lost_);
+    // The server answers XKB requests only once the client has announced it uses XKB;
+    // keyboardNow() asks through XCB, which does not.
+    int major = XkbMajorVersion, minor = XkbMinorVersion;
+    XkbUseExtension(display_, &major, &minor);
     // The taps know our requests by the connection's resource id base.
     tags_.setPosterIdBase(xcb_get_setup(XGetXCBConnection(display_))->resource_id_base);
     restorer_ = std::thread([this] { restoreLoop(); });
@@ -81,11 +93,10 @@ void X11EventPoster::fake(std::uint8_t keyCode, bool down, std::int64_t tag) {
     XTestFakeKeyEvent(display_, keyCode, down ? True : False, CurrentTime);
 }
 
-X11EventPoster::Adjustment
-X11EventPoster::adjust(std::uint8_t wanted, const X11KeyboardLayout& layout, std::int64_t tag) {
+X11EventPoster::Adjustment X11EventPoster::adjust(std::uint8_t wanted,
+                                                  const X11KeyboardLayout& layout,
+                                                  const KeysDown& keys, std::int64_t tag) {
     Adjustment adjustment;
-    char keys[32] = {};
-    XQueryKeymap(display_, keys);
     std::uint8_t kept = 0;
     for (int key = 8; key < 256; ++key) {
         if (!(keys[key / 8] & (1 << (key % 8)))) continue;
@@ -109,17 +120,22 @@ X11EventPoster::adjust(std::uint8_t wanted, const X11KeyboardLayout& layout, std
     return adjustment;
 }
 
-bool X11EventPoster::isDown(std::uint8_t keyCode) {
-    char keys[32] = {};
-    XQueryKeymap(display_, keys);
+X11EventPoster::KeysDown X11EventPoster::keysDown() {
+    KeysDown keys{};
+    XQueryKeymap(display_, keys.data());
+    return keys;
+}
+
+bool X11EventPoster::isDown(const KeysDown& keys, std::uint8_t keyCode) {
     return (keys[keyCode / 8] & (1 << (keyCode % 8))) != 0;
 }
 
-bool X11EventPoster::waitForRelease(std::uint8_t keyCode) {
+bool X11EventPoster::waitForRelease(std::uint8_t keyCode, KeysDown& keys) {
     const auto deadline = std::chrono::steady_clock::now() + heldKeyWait;
-    while (!lost_ && isDown(keyCode)) {
+    while (!lost_ && isDown(keys, keyCode)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        keys = keysDown();
     }
     return true;
 }
@@ -148,14 +164,18 @@ bool X11EventPoster::post(const Event& event) {
     if (key == 0) return false;
     if (down) {
         if (held_.count(key)) return false; // already down: X would take it as a repeat
-        waitForRelease(key);                // the user's: a press now would be lost
-        auto adjustment = adjust(X11EventTranslation::modifiersOf(event.flags()), *layout, tag);
+        KeysDown keys = keysDown();
+        waitForRelease(key, keys); // the user's: a press now would be lost
+        auto adjustment =
+            adjust(X11EventTranslation::modifiersOf(event.flags()), *layout, keys, tag);
         fake(key, true, tag);
         const bool modified = !adjustment.released.empty() || !adjustment.pressed.empty();
         held_.emplace(key, std::move(adjustment));
         // Sent with the key-up: a key of the user's taken while our Ctrl is down would be
-        // a shortcut (Ctrl+A and the next key replace the whole text).
-        if (modified) return !lost_;
+        // a shortcut (Ctrl+A and the next key replace the whole text). A plain press goes
+        // out at once; the key-up's round trip confirms both.
+        if (!modified) XFlush(display_);
+        return !lost_;
     } else {
         fake(key, false, tag);
         auto it = held_.find(key);
@@ -184,13 +204,28 @@ bool X11EventPoster::postInto(const Event& event, const WindowFocus& expected) {
     return taken;
 }
 
+X11EventPoster::Keyboard X11EventPoster::keyboardNow() {
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    const auto state = xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD);
+    const auto keymap = xcb_query_keymap(connection);
+    Keyboard now{};
+    if (auto* reply = xcb_xkb_get_state_reply(connection, state, nullptr)) {
+        now.lockedModifiers = reply->lockedMods;
+        std::free(reply);
+    }
+    if (auto* reply = xcb_query_keymap_reply(connection, keymap, nullptr)) {
+        std::memcpy(now.keys.data(), reply->keys, now.keys.size());
+        std::free(reply);
+    }
+    return now;
+}
+
 bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
     auto layout = keyboard_.layout();
-    XkbStateRec state{};
-    XkbGetState(display_, XkbUseCoreKbd, &state);
-    const std::uint8_t locked = state.locked_mods & (L::lockMask | L::mod2Mask);
     bool typed = true;
     for (char32_t c : scalarsOf(text)) {
+        Keyboard now = keyboardNow();
+        const std::uint8_t locked = now.lockedModifiers & (L::lockMask | L::mod2Mask);
         const std::uint32_t keysym = keysymFor(c);
         auto stroke = layout->find(keysym, locked);
         // A level reached through a modifier no key sets cannot be typed that way.
@@ -203,12 +238,13 @@ bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
                 continue;
             }
             stroke = X11KeyboardLayout::KeyStroke{key, 0};
+            now.keys = keysDown(); // borrowing took a while
         }
-        if (isDown(stroke->keyCode)) {
+        if (isDown(now.keys, stroke->keyCode)) {
             if (const std::uint8_t spare = borrow(keysym, *layout); spare != 0)
                 stroke = X11KeyboardLayout::KeyStroke{spare, 0};
         }
-        auto adjustment = adjust(stroke->modifiers, *layout, tag);
+        auto adjustment = adjust(stroke->modifiers, *layout, now.keys, tag);
         fake(stroke->keyCode, true, tag);
         fake(stroke->keyCode, false, tag);
         undo(adjustment, tag);

@@ -2,6 +2,7 @@
 
 #include "platform/event_poster.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -57,14 +58,26 @@ private:
         std::chrono::steady_clock::time_point lastUse;
     };
 
+    // The server's key map: a bit per key code, set while the key is down.
+    using KeysDown = std::array<char, 32>;
+
     X11EventPoster(Display* display, X11Keyboard& keyboard, X11PostTags& tags);
     void fake(std::uint8_t keyCode, bool down, std::int64_t tag);
-    Adjustment adjust(std::uint8_t wanted, const X11KeyboardLayout& layout, std::int64_t tag);
+    Adjustment adjust(std::uint8_t wanted, const X11KeyboardLayout& layout, const KeysDown& keys,
+                      std::int64_t tag);
     void undo(const Adjustment& adjustment, std::int64_t tag);
     bool typeText(const std::u16string& text, std::int64_t tag);
-    bool isDown(std::uint8_t keyCode);
-    // False when the key is still down at the end of the wait.
-    bool waitForRelease(std::uint8_t keyCode);
+    struct Keyboard {
+        KeysDown keys;
+        std::uint8_t lockedModifiers = 0;
+    };
+    KeysDown keysDown();
+    // The keys down and the locked modifiers, in one round trip.
+    Keyboard keyboardNow();
+    static bool isDown(const KeysDown& keys, std::uint8_t keyCode);
+    // False when the key is still down at the end of the wait. `keys` is read again while
+    // waiting.
+    bool waitForRelease(std::uint8_t keyCode, KeysDown& keys);
     std::uint8_t borrow(std::uint32_t keysym, const X11KeyboardLayout& layout);
     void giveBack(bool all);
     void restoreLoop();

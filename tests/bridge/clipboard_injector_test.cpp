@@ -265,6 +265,8 @@ TEST_F(ClipboardInjectorTest, CopyBetweenSaveAndPasteIsLeftAlone) {
     EXPECT_EQ(sim.pasteboard.plainText(), "copied meanwhile");
 }
 
+// The caller erases the trigger while the pasteboard settles: that time is part of the
+// pre-paste wait, and nothing of it happens when our text never reached the pasteboard.
 TEST_F(ClipboardInjectorTest, ACopyOfOurTextIsRestoredOverAnythingElseWins) {
     const std::string hint(ClipboardInjector::passwordManagerHintType);
     struct Case {

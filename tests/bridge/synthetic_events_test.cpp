@@ -110,3 +110,35 @@ TEST_F(SyntheticEventsTest, RefusedEventsAreSkippedButStillPaced) {
     EXPECT_EQ(desktop.text(field), "");
     EXPECT_EQ(sim.clock.now(), 3 * SyntheticEvents::keyPressPause);
 }
+
+// A poster that takes its time, as a real display server does.
+struct SlowPoster final : EventPoster {
+    SlowPoster(EventPoster& inner, Clock& clock, std::chrono::microseconds cost)
+        : inner(inner), clock(clock), cost(cost) {}
+    bool post(const Event& event) override {
+        clock.sleepFor(cost);
+        return inner.post(event);
+    }
+    EventPoster& inner;
+    Clock& clock;
+    std::chrono::microseconds cost;
+};
+
+TEST_F(SyntheticEventsTest, PressesStartAPauseApartHoweverLongPostingTakes) {
+    struct Case {
+        std::chrono::microseconds perEvent; // a press posts two events
+        std::chrono::microseconds perPress;
+    };
+    const Case cases[] = {{0us, SyntheticEvents::keyPressPause},
+                          {700us, SyntheticEvents::keyPressPause},
+                          {1500us, 3000us}}; // slower than the pause: no pause at all
+    for (const auto& c : cases) {
+        SlowPoster poster(desktop, sim.clock, c.perEvent);
+        desktop.setText(field, "");
+        auto start = sim.clock.now();
+        SyntheticEvents::typeText(poster, sim.clock, "ab");
+        SyntheticEvents::postBackspaces(poster, sim.clock, 1);
+        SyntheticEvents::postPaste(poster, sim.clock, Platform::KeyCode::v);
+        EXPECT_EQ(sim.clock.now() - start, 4 * c.perPress) << c.perEvent.count();
+    }
+}

@@ -179,6 +179,56 @@ TEST(ExpansionEngine, MatchCarriesTheWholeSnippet) {
     EXPECT_EQ(*m, Match(4, Snippet{";sig", "Regards", InjectionMode::keys}));
 }
 
+// Run mode hands over the parsed snippets: the engine keeps no second copy.
+TEST(ExpansionEngine, MatchesShareTheSnippetsGiven) {
+    const auto list = std::make_shared<const std::vector<Snippet>>(snippets({{"ab", "X"}}));
+    ExpansionEngine engine(list);
+    engine.handle(InputEvent::character("a"));
+    const std::optional<Match> m = engine.handle(InputEvent::character("b"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(&m->snippet(), &(*list)[0]);
+}
+
+// More distinct characters than 16 bits can number: the tables keep them apart.
+TEST(ExpansionEngine, TriggersOverTensOfThousandsOfCharacters) {
+    std::vector<std::string> characters;
+    const auto utf8 = [](char32_t c) {
+        std::string out;
+        if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+        return out;
+    };
+    for (const auto& [first, last] :
+         {std::pair<char32_t, char32_t>{0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0x20000, 0x2A6DF}})
+        for (char32_t c = first; c <= last; ++c)
+            characters.push_back(utf8(c));
+    ASSERT_GT(characters.size(), 70000u);
+    std::vector<Snippet> list;
+    for (std::size_t i = 0; i + 1 < characters.size(); i += 2)
+        list.push_back({";" + characters[i] + characters[i + 1] + "x", std::to_string(i), {}});
+    ExpansionEngine engine(list);
+    for (const std::size_t i : {std::size_t{0}, std::size_t{40000}, characters.size() - 3}) {
+        const std::size_t at = i - i % 2;
+        // The same last characters after another trigger's middle do not match.
+        engine.handle(InputEvent::character(";"));
+        engine.handle(InputEvent::character(characters[at + 2]));
+        engine.handle(InputEvent::character(characters[at + 1]));
+        EXPECT_FALSE(engine.handle(InputEvent::character("x"))) << at;
+        engine.handle(InputEvent::character(";"));
+        engine.handle(InputEvent::character(characters[at]));
+        engine.handle(InputEvent::character(characters[at + 1]));
+        const std::optional<Match> m = engine.handle(InputEvent::character("x"));
+        ASSERT_TRUE(m) << at;
+        EXPECT_EQ(m->snippet().replace, std::to_string(at));
+    }
+}
+
 TEST(ExpansionEngine, CopiesKeepTheirOwnBuffer) {
     ExpansionEngine a(snippets({{"abc", "X"}}));
     a.handle(InputEvent::character("a"));
@@ -190,57 +240,62 @@ TEST(ExpansionEngine, CopiesKeepTheirOwnBuffer) {
 }
 
 TEST(ExpansionEngine, AgreesWithTheLinearWalkOnRandomInput) {
-    // The longest-first walk over every snippet is the reference behaviour.
-    std::mt19937 rng(7);
-    const std::string alphabet = "ab;c";
-    for (int round = 0; round < 200; ++round) {
-        std::vector<Snippet> list;
-        const int count = 1 + static_cast<int>(rng() % 8);
-        for (int i = 0; i < count; ++i) {
-            std::string t;
-            const int len = static_cast<int>(rng() % 4);
-            for (int k = 0; k < len; ++k)
-                t += alphabet[rng() % alphabet.size()];
-            list.push_back({t, "r" + std::to_string(i), std::nullopt});
-        }
-        std::vector<std::pair<std::string, std::size_t>> sorted; // trigger, index
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (!list[i].trigger.empty()) sorted.emplace_back(list[i].trigger, i);
-        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
-            return x.first.size() > y.first.size();
-        });
-        const std::size_t capacity = sorted.empty() ? 0 : sorted.front().first.size();
+    // The longest-first walk over every snippet is the reference behaviour. Longer triggers
+    // share long runs that no other trigger branches from, and typing leaves them halfway.
+    for (const int longest : {3, 9}) {
+        std::mt19937 rng(7);
+        const std::string alphabet = "ab;c";
+        for (int round = 0; round < 200; ++round) {
+            std::vector<Snippet> list;
+            const int count = 1 + static_cast<int>(rng() % 8);
+            for (int i = 0; i < count; ++i) {
+                std::string t;
+                const int len = static_cast<int>(rng() % static_cast<unsigned>(longest + 1));
+                for (int k = 0; k < len; ++k)
+                    t += alphabet[rng() % alphabet.size()];
+                list.push_back({t, "r" + std::to_string(i), std::nullopt});
+            }
+            std::vector<std::pair<std::string, std::size_t>> sorted; // trigger, index
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (!list[i].trigger.empty()) sorted.emplace_back(list[i].trigger, i);
+            std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
+                return x.first.size() > y.first.size();
+            });
+            const std::size_t capacity = sorted.empty() ? 0 : sorted.front().first.size();
 
-        ExpansionEngine engine(list);
-        std::string buffer;
-        for (int step = 0; step < 60; ++step) {
-            const unsigned pick = rng() % 10;
-            std::optional<Match> got;
-            std::optional<std::size_t> want;
-            if (pick == 0) {
-                got = engine.handle(InputEvent::backspace());
-                if (!buffer.empty()) buffer.pop_back();
-            } else {
-                const char c = alphabet[rng() % alphabet.size()];
-                got = engine.handle(InputEvent::character(std::string(1, c)));
-                if (capacity > 0) {
-                    if (buffer.size() == capacity) buffer.erase(0, 1);
-                    buffer += c;
-                    for (const auto& [trigger, index] : sorted) {
-                        if (buffer.size() >= trigger.size() &&
-                            buffer.compare(buffer.size() - trigger.size(), trigger.size(),
-                                           trigger) == 0) {
-                            want = index;
-                            buffer.clear();
-                            break;
+            ExpansionEngine engine(list);
+            std::string buffer;
+            for (int step = 0; step < 60; ++step) {
+                const unsigned pick = rng() % 10;
+                std::optional<Match> got;
+                std::optional<std::size_t> want;
+                if (pick == 0) {
+                    got = engine.handle(InputEvent::backspace());
+                    if (!buffer.empty()) buffer.pop_back();
+                } else {
+                    const char c = alphabet[rng() % alphabet.size()];
+                    got = engine.handle(InputEvent::character(std::string(1, c)));
+                    if (capacity > 0) {
+                        if (buffer.size() == capacity) buffer.erase(0, 1);
+                        buffer += c;
+                        for (const auto& [trigger, index] : sorted) {
+                            if (buffer.size() >= trigger.size() &&
+                                buffer.compare(buffer.size() - trigger.size(), trigger.size(),
+                                               trigger) == 0) {
+                                want = index;
+                                buffer.clear();
+                                break;
+                            }
                         }
                     }
                 }
-            }
-            ASSERT_EQ(got.has_value(), want.has_value()) << "round " << round << " step " << step;
-            if (got) {
-                EXPECT_EQ(got->snippet(), list[*want]);
-                EXPECT_EQ(got->deleteCount, static_cast<std::int64_t>(list[*want].trigger.size()));
+                ASSERT_EQ(got.has_value(), want.has_value())
+                    << "longest " << longest << " round " << round << " step " << step;
+                if (got) {
+                    EXPECT_EQ(got->snippet(), list[*want]);
+                    EXPECT_EQ(got->deleteCount,
+                              static_cast<std::int64_t>(list[*want].trigger.size()));
+                }
             }
         }
     }
