@@ -17,19 +17,12 @@ std::uint64_t TapLog::addUser(const Core::InputEvent& event) {
     return add({0, Source::user, event});
 }
 
-std::uint64_t TapLog::addEcho(Source source) {
-    const std::uint64_t number = add({0, source, Core::InputEvent::reset()});
-    lastEcho_.store(number, std::memory_order_relaxed);
-    echoes_.store(echoes_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    return number;
-}
-
 std::uint64_t TapLog::addOurKey() {
-    return addEcho(Source::ourKey);
+    return add({0, Source::ourKey, Core::InputEvent::reset()});
 }
 
 std::uint64_t TapLog::addOurKeyDropped() {
-    return addEcho(Source::ourKeyDropped);
+    return add({0, Source::ourKeyDropped, Core::InputEvent::reset()});
 }
 
 std::uint64_t TapLog::addOurPaste() {
