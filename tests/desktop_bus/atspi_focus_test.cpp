@@ -147,9 +147,17 @@ TEST(AtspiFocus, FollowsTheAccessibilityBusStartedAnew) {
     EXPECT_TRUE(iterateUntil([&] { return !focus.available(); }, 10s));
 
     // The desktop brings it back; an application on the new bus focuses a password field.
-    GVariant* reply = g_dbus_connection_call_sync(
-        session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
-        G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    // The session bus may still name the killed launcher for a moment (the call then fails
+    // at once): ask until a new one answers.
+    GVariant* reply = nullptr;
+    EXPECT_TRUE(iterateUntil(
+        [&] {
+            reply = g_dbus_connection_call_sync(
+                session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+                G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+            return reply != nullptr;
+        },
+        10s));
     ASSERT_NE(reply, nullptr);
     const char* address = nullptr;
     g_variant_get(reply, "(&s)", &address);
