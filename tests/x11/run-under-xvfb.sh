@@ -19,8 +19,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display number itself and writes it to fd 3. -noreset: the readiness
+# probe below is the last client when it closes, and the reset that follows would refuse
+# openbox (and, with no window manager holding a connection, every test's next client).
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "run-under-xvfb: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
@@ -47,6 +49,12 @@ for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
     sleep 0.1
 done
+# Tests without a window manager fail far from the cause; say it here instead.
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; then
+    echo "run-under-xvfb: openbox did not start" >&2
+    cat "$work/openbox.log" >&2
+    exit 1
+fi
 
 # Services the session bus starts on demand (the accessibility bus launcher) need the
 # display; the accessibility bus is started before the command so that every application
