@@ -343,6 +343,48 @@ def test_window_switch_right_after_a_trigger(s):
 test_window_switch_right_after_a_trigger.config = FOCUS_CONFIG
 
 
+def activate(title):
+    """Activates the window titled `title` (asked again: under load xdotool may give up
+    waiting for the window manager)."""
+    window = window_named(title)
+    for _ in range(3):
+        if subprocess.run(["xdotool", "windowactivate", "--sync", window]).returncode == 0:
+            break
+    active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                            text=True).stdout.strip()
+    assert active == window, "%s could not be activated" % title
+
+
+def test_a_window_closing_right_after_a_trigger(s):
+    """The window a trigger was typed in closes 0-10 ms later; the window the focus falls
+    back to gets only what the user types there."""
+    own_clipboard(b"the user's clipboard")
+    for trigger in (";hi", ";cc"):
+        for wait in (0, 0.005, 0.01):
+            name = "Next%d" % int(wait * 1000)
+            following = s.tk_entry(name + trigger[1:])
+            closing = subprocess.Popen(["/usr/bin/python3", TK_ENTRY,
+                                        os.path.join(s.home, "closing.txt"), "Closing",
+                                        "Closing"])
+            assert wait_for(lambda: os.path.exists(os.path.join(s.home, "closing.txt.ready")),
+                            10)
+            time.sleep(0.3)
+            type_keys("ab " + trigger)
+            time.sleep(wait)
+            closing.kill()
+            closing.wait(5)
+            os.remove(os.path.join(s.home, "closing.txt.ready"))
+            activate(name + trigger[1:])
+            type_keys("cd")
+            what = "%s, the window closed after %d ms" % (trigger, wait * 1000)
+            stays(lambda: read(following), "cd", "the window the focus fell back to, " + what,
+                  1.5)
+    assert wait_for(lambda: clipboard() == b"the user's clipboard", 3), clipboard()
+
+
+test_a_window_closing_right_after_a_trigger.config = FOCUS_CONFIG
+
+
 def restart_accessibility_bus():
     """Stops the bus launcher, its bus daemon and the registry, and brings the bus back,
     as a session manager does after a crash."""
@@ -527,6 +569,7 @@ CASES = [test_gtk_password_entry_never_expanded_plain_entry_beside_it_is,
          test_keyboard_grab_pauses_like_secure_input,
          test_focus_moved_before_the_paste,
          test_window_switch_right_after_a_trigger,
+         test_a_window_closing_right_after_a_trigger,
          test_check_reports_the_accessibility_switch,
          test_ibus_hangul_pauses_expansion_an_xkb_engine_does_not,
          test_ibus_hangul_with_expand_when_ime_active,
