@@ -1,6 +1,6 @@
 #include "platform/x11/x11_accessibility.h"
 
-#include "platform/desktop_bus/atspi_focus.h"
+#include "platform/atspi/atspi_focus.h"
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_window_info.h"
 #include "platform/x11/x11_workspace.h"

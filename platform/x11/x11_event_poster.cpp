@@ -3,11 +3,11 @@
 #include "platform/utf16.h"
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_event_translation.h"
-#include "platform/x11/x11_key_codes.h"
 #include "platform/x11/x11_keyboard.h"
-#include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_post_tags.h"
 #include "platform/x11/x11_window_info.h"
+#include "platform/xkb/xkb_key_codes.h"
+#include "platform/xkb/xkb_keyboard_layout.h"
 
 #include <cstdlib>
 #include <cstring>

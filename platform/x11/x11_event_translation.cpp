@@ -1,7 +1,7 @@
 #include "platform/x11/x11_event_translation.h"
 
-#include "platform/x11/x11_key_codes.h"
-#include "platform/x11/x11_keyboard_layout.h"
+#include "platform/xkb/xkb_key_codes.h"
+#include "platform/xkb/xkb_keyboard_layout.h"
 
 namespace Platform::X11EventTranslation {
 

@@ -1,7 +1,7 @@
 #include "platform/x11/x11_input_sources.h"
 
-#include "platform/desktop_bus/fcitx_input_method.h"
-#include "platform/desktop_bus/ibus_input_method.h"
+#include "platform/input_methods/fcitx_input_method.h"
+#include "platform/input_methods/ibus_input_method.h"
 #include "platform/x11/x11_keyboard.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/input_sources.h"
-#include "platform/x11/x11_keyboard_layout.h"
+#include "platform/xkb/xkb_keyboard_layout.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "platform/x11/x11_platform.h"
 
 #include "core/text/language.h"
-#include "platform/desktop_bus/accessibility_support.h"
+#include "platform/atspi/accessibility_support.h"
 #include "platform/x11/x11_texts.h"
 
 #include <X11/Xlib.h>

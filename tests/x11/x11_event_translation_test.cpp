@@ -1,8 +1,8 @@
 // Key codes, modifier roles and key translation, from keymaps compiled by name: no server.
 #include "platform/key_codes.h"
 #include "platform/x11/x11_event_translation.h"
-#include "platform/x11/x11_key_codes.h"
-#include "platform/x11/x11_keyboard_layout.h"
+#include "platform/xkb/xkb_key_codes.h"
+#include "platform/xkb/xkb_keyboard_layout.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -5,9 +5,9 @@
 #include "platform/utf16.h"
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_event_taps.h"
-#include "platform/x11/x11_key_codes.h"
 #include "platform/x11/x11_keyboard.h"
 #include "platform/x11/x11_post_tags.h"
+#include "platform/xkb/xkb_key_codes.h"
 #include "tests/x11/x11_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/x11/x11_key_codes.h"
+#include "platform/xkb/xkb_key_codes.h"
 
 #include <array>
 #include <utility>
