@@ -7,6 +7,7 @@
 #include "platform/glib/glib_main_loop.h"
 #include "platform/input_methods/fcitx_input_method.h"
 #include "platform/input_methods/ibus_input_method.h"
+#include "platform/input_methods/layout_and_input_methods.h"
 #include "platform/posix_process.h"
 #include "platform/services.h"
 #include "platform/status_notifier/status_notifier_item.h"
@@ -15,7 +16,6 @@
 #include "platform/x11/x11_display_claim.h"
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_event_taps.h"
-#include "platform/x11/x11_input_sources.h"
 #include "platform/x11/x11_keyboard.h"
 #include "platform/x11/x11_keyboard_grab.h"
 #include "platform/x11/x11_pasteboard.h"
@@ -74,7 +74,7 @@ private:
     PosixProcess process_;
     XdgUrlOpener urlOpener_{process_};
     std::unique_ptr<X11Keyboard> keyboard_;
-    std::unique_ptr<X11InputSources> inputSources_;
+    std::unique_ptr<LayoutAndInputMethods> inputSources_;
     std::unique_ptr<X11EventPoster> poster_;
     std::unique_ptr<X11EventTaps> taps_;
     std::unique_ptr<X11Pasteboard> pasteboard_;
