@@ -10,7 +10,7 @@ namespace {
 
 using Platform::EventType;
 namespace EventFlag = Platform::EventFlag;
-using L = Platform::X11KeyboardLayout;
+using L = Platform::XkbKeyboardLayout;
 using XkbTest::layout;
 
 TEST(X11EventTranslation, DeviceEventsByRole) {

@@ -284,7 +284,7 @@ TEST_F(X11Input, KeymapFollowsSetxkbmapAndThePasteKeyBecomesDvorakV) {
             break;
         }
     }
-    EXPECT_EQ(Platform::X11KeyCodes::xKeyCode(paste), 60);
+    EXPECT_EQ(Platform::XkbKeyCodes::xkbKeyCode(paste), 60);
     EXPECT_EQ(layout->translate(Platform::KeyCode::v, 0), u"k");
 
     // A second group: locking it is a change of input source too.

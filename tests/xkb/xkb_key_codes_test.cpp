@@ -1,4 +1,4 @@
-// X key codes and the seam's virtual key codes: a fixed table, no keymap.
+// xkbcommon key codes and the seam's virtual key codes: a fixed table, no keymap.
 #include "platform/key_codes.h"
 #include "platform/xkb/xkb_key_codes.h"
 
@@ -6,10 +6,10 @@
 
 namespace {
 
-TEST(X11KeyCodes, EveryXKeyHasOneVirtualCodeAndBack) {
+TEST(XkbKeyCodes, EveryKeyHasOneVirtualCodeAndBack) {
     for (int x = 8; x < 256; ++x) {
-        const auto v = Platform::X11KeyCodes::virtualKeyCode(static_cast<std::uint8_t>(x));
-        EXPECT_EQ(Platform::X11KeyCodes::xKeyCode(v), x) << x;
+        const auto v = Platform::XkbKeyCodes::virtualKeyCode(static_cast<std::uint8_t>(x));
+        EXPECT_EQ(Platform::XkbKeyCodes::xkbKeyCode(v), x) << x;
     }
     struct Case {
         std::uint8_t x;
@@ -19,8 +19,8 @@ TEST(X11KeyCodes, EveryXKeyHasOneVirtualCodeAndBack) {
                    Case{22, Platform::KeyCode::backspace}, Case{36, Platform::KeyCode::returnKey},
                    Case{9, Platform::KeyCode::escape}, Case{113, Platform::KeyCode::leftArrow},
                    Case{67, Platform::KeyCode::f1}, Case{60, 47}})
-        EXPECT_EQ(Platform::X11KeyCodes::virtualKeyCode(c.x), c.v) << int(c.x);
-    EXPECT_EQ(Platform::X11KeyCodes::xKeyCode(200), 0); // no key there
+        EXPECT_EQ(Platform::XkbKeyCodes::virtualKeyCode(c.x), c.v) << int(c.x);
+    EXPECT_EQ(Platform::XkbKeyCodes::xkbKeyCode(200), 0); // no key there
 }
 
 } // namespace

@@ -10,10 +10,10 @@
 namespace {
 
 namespace ModifierState = Platform::ModifierState;
-using L = Platform::X11KeyboardLayout;
+using L = Platform::XkbKeyboardLayout;
 using XkbTest::layout;
 
-TEST(X11KeyboardLayout, TranslatesLikeTheLayoutWithoutComposingDeadKeys) {
+TEST(XkbKeyboardLayout, TranslatesLikeTheLayoutWithoutComposingDeadKeys) {
     struct Case {
         const char* name;
         const char* variant;
@@ -37,7 +37,7 @@ TEST(X11KeyboardLayout, TranslatesLikeTheLayoutWithoutComposingDeadKeys) {
         {"de", "", 39, ModifierState::alphaLock, u"\u00C4"},
         {"us", "dvorak", Platform::KeyCode::v, 0, u"k"},
         {"us", "dvorak", 47, ModifierState::command, u"v"},
-        // Keypad 1 (X keycode 87): a digit with Num Lock on, a caret key (End) without.
+        // Keypad 1 (key code 87): a digit with Num Lock on, a caret key (End) without.
         {"us", "", 83, ModifierState::numLock, u"1"},
         {"us", "", 83, 0, std::nullopt},
         {"us", "", 83, ModifierState::numLock | ModifierState::shift, std::nullopt},
@@ -50,7 +50,7 @@ TEST(X11KeyboardLayout, TranslatesLikeTheLayoutWithoutComposingDeadKeys) {
     }
 }
 
-TEST(X11KeyboardLayout, FindsTheKeyAndModifiersThatTypeAKeysym) {
+TEST(XkbKeyboardLayout, FindsTheKeyAndModifiersThatTypeAKeysym) {
     auto us = layout("us");
     ASSERT_NE(us, nullptr);
     struct Case {

@@ -12,7 +12,7 @@ namespace XkbTest {
 
 // The pc105 modifier map of the evdev rules.
 inline std::array<std::uint8_t, 256> pcModifierMap() {
-    using L = Platform::X11KeyboardLayout;
+    using L = Platform::XkbKeyboardLayout;
     std::array<std::uint8_t, 256> map{};
     map[50] = map[62] = L::shiftMask;
     map[66] = L::lockMask;
@@ -24,13 +24,13 @@ inline std::array<std::uint8_t, 256> pcModifierMap() {
     return map;
 }
 
-inline std::unique_ptr<Platform::X11KeyboardLayout> layout(const char* name,
+inline std::unique_ptr<Platform::XkbKeyboardLayout> layout(const char* name,
                                                            const char* variant = "") {
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     xkb_rule_names names{"evdev", "pc105", name, variant, "lv3:ralt_switch"};
     xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    std::unique_ptr<Platform::X11KeyboardLayout> out;
-    if (keymap) out = std::make_unique<Platform::X11KeyboardLayout>(keymap, 0, pcModifierMap());
+    std::unique_ptr<Platform::XkbKeyboardLayout> out;
+    if (keymap) out = std::make_unique<Platform::XkbKeyboardLayout>(keymap, 0, pcModifierMap());
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
     return out;
