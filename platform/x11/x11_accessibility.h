@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/accessibility.h"
+#include "platform/atspi/atspi_accessibility.h"
 
 #include <atomic>
 #include <memory>
@@ -10,14 +10,13 @@ typedef struct _XDisplay Display;
 
 namespace Platform {
 
-class AtspiFocus;
 class X11Workspace;
 
 // The focused application from the active window; the focused element and focus moves
 // inside an application from AT-SPI, when the desktop has an accessibility bus and the
 // application exposes itself. Moving to another window of the same application counts as
 // a focus move too, whether or not the application speaks AT-SPI.
-class X11Accessibility final : public Accessibility {
+class X11Accessibility final : public AtspiAccessibility {
 public:
     // Null when the display cannot be opened. Without `focus` the element is always
     // absent; without `workspace` window changes are not focus moves.
@@ -25,29 +24,19 @@ public:
                                                   X11Workspace* workspace = nullptr);
     ~X11Accessibility() override;
 
-    void setMessagingTimeout(std::chrono::milliseconds timeout) override {
-        timeoutMs_ = timeout.count();
-    }
     std::optional<std::int32_t> focusedApplicationProcessID() override;
-    std::optional<FocusedElement> focusedElement() override;
-    std::optional<Subscription> observeFocusChanges(std::int32_t pid,
-                                                    std::function<void()> handler) override;
-    // What the platform found at start, with the accessibility bus as it is now.
-    std::optional<AccessibilitySupport> support() override;
     std::optional<WindowFocus> windowFocus() override;
-    // What the desktop was found to offer when the platform opened.
-    void setSupport(AccessibilitySupport support) { support_ = support; }
+
+protected:
+    std::optional<Subscription> observeWindowActivations(WindowHandler handler) override;
 
 private:
     X11Accessibility(Display* display, AtspiFocus* focus, X11Workspace* workspace);
 
     Display* display_; // its own: asked from the work queue, never from the main loop
-    AtspiFocus* focus_;
     X11Workspace* workspace_;
     std::mutex mutex_;
     std::atomic<bool> lost_{false};
-    std::atomic<std::int64_t> timeoutMs_{200};
-    std::optional<AccessibilitySupport> support_;
 };
 
 } // namespace Platform

@@ -3,11 +3,11 @@
 #include "platform/utf16.h"
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_event_translation.h"
-#include "platform/x11/x11_key_codes.h"
 #include "platform/x11/x11_keyboard.h"
-#include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_post_tags.h"
 #include "platform/x11/x11_window_info.h"
+#include "platform/xkb/xkb_key_codes.h"
+#include "platform/xkb/xkb_keyboard_layout.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +30,7 @@ namespace {
 constexpr std::uint8_t keyPressType = 2;
 constexpr std::uint8_t keyReleaseType = 3;
 
-using L = X11KeyboardLayout;
+using L = XkbKeyboardLayout;
 // Modifiers that change what a press means; the locks are left as the user set them.
 constexpr std::uint8_t heldModifiers =
     L::shiftMask | L::controlMask | L::mod1Mask | L::mod4Mask | L::mod5Mask;
@@ -94,7 +94,7 @@ void X11EventPoster::fake(std::uint8_t keyCode, bool down, std::int64_t tag) {
 }
 
 X11EventPoster::Adjustment X11EventPoster::adjust(std::uint8_t wanted,
-                                                  const X11KeyboardLayout& layout,
+                                                  const XkbKeyboardLayout& layout,
                                                   const KeysDown& keys, std::int64_t tag) {
     Adjustment adjustment;
     std::uint8_t kept = 0;
@@ -160,7 +160,7 @@ bool X11EventPoster::post(const Event& event) {
         if (!down) return true;
         return typeText(event.unicodeString(), tag);
     }
-    const std::uint8_t key = X11KeyCodes::xKeyCode(event.keyCode());
+    const std::uint8_t key = XkbKeyCodes::xkbKeyCode(event.keyCode());
     if (key == 0) return false;
     if (down) {
         if (held_.count(key)) return false; // already down: X would take it as a repeat
@@ -237,12 +237,12 @@ bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
                 typed = false;
                 continue;
             }
-            stroke = X11KeyboardLayout::KeyStroke{key, 0};
+            stroke = XkbKeyboardLayout::KeyStroke{key, 0};
             now.keys = keysDown(); // borrowing took a while
         }
         if (isDown(now.keys, stroke->keyCode)) {
             if (const std::uint8_t spare = borrow(keysym, *layout); spare != 0)
-                stroke = X11KeyboardLayout::KeyStroke{spare, 0};
+                stroke = XkbKeyboardLayout::KeyStroke{spare, 0};
         }
         auto adjustment = adjust(stroke->modifiers, *layout, now.keys, tag);
         fake(stroke->keyCode, true, tag);
@@ -253,7 +253,7 @@ bool X11EventPoster::typeText(const std::u16string& text, std::int64_t tag) {
     return typed && !lost_;
 }
 
-std::uint8_t X11EventPoster::borrow(std::uint32_t keysym, const X11KeyboardLayout& layout) {
+std::uint8_t X11EventPoster::borrow(std::uint32_t keysym, const XkbKeyboardLayout& layout) {
     if (keysym == XKB_KEY_NoSymbol) return 0;
     const auto now = std::chrono::steady_clock::now();
     for (auto& [key, entry] : borrowed_) {

@@ -18,7 +18,7 @@ typedef struct _XDisplay Display;
 namespace Platform {
 
 class X11Keyboard;
-class X11KeyboardLayout;
+class XkbKeyboardLayout;
 class X11PostTags;
 
 // Posts key events with XTEST on a connection of its own. Each press gets exactly the
@@ -63,7 +63,7 @@ private:
 
     X11EventPoster(Display* display, X11Keyboard& keyboard, X11PostTags& tags);
     void fake(std::uint8_t keyCode, bool down, std::int64_t tag);
-    Adjustment adjust(std::uint8_t wanted, const X11KeyboardLayout& layout, const KeysDown& keys,
+    Adjustment adjust(std::uint8_t wanted, const XkbKeyboardLayout& layout, const KeysDown& keys,
                       std::int64_t tag);
     void undo(const Adjustment& adjustment, std::int64_t tag);
     bool typeText(const std::u16string& text, std::int64_t tag);
@@ -78,7 +78,7 @@ private:
     // False when the key is still down at the end of the wait. `keys` is read again while
     // waiting.
     bool waitForRelease(std::uint8_t keyCode, KeysDown& keys);
-    std::uint8_t borrow(std::uint32_t keysym, const X11KeyboardLayout& layout);
+    std::uint8_t borrow(std::uint32_t keysym, const XkbKeyboardLayout& layout);
     void giveBack(bool all);
     void restoreLoop();
 

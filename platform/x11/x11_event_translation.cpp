@@ -1,7 +1,7 @@
 #include "platform/x11/x11_event_translation.h"
 
-#include "platform/x11/x11_key_codes.h"
-#include "platform/x11/x11_keyboard_layout.h"
+#include "platform/xkb/xkb_key_codes.h"
+#include "platform/xkb/xkb_keyboard_layout.h"
 
 namespace Platform::X11EventTranslation {
 
@@ -11,7 +11,7 @@ constexpr std::uint8_t keyPress = 2;
 constexpr std::uint8_t keyRelease = 3;
 constexpr std::uint8_t buttonPress = 4;
 
-using L = X11KeyboardLayout;
+using L = XkbKeyboardLayout;
 
 } // namespace
 
@@ -36,7 +36,7 @@ std::uint8_t modifiersOf(EventFlags flags) {
 }
 
 std::optional<Event> translate(std::uint8_t type, std::uint8_t detail, std::uint16_t state,
-                               const X11KeyboardLayout* layout) {
+                               const XkbKeyboardLayout* layout) {
     if (type == buttonPress) {
         EventType kind = EventType::otherMouseDown;
         if (detail == 1) kind = EventType::leftMouseDown;
@@ -46,7 +46,7 @@ std::optional<Event> translate(std::uint8_t type, std::uint8_t detail, std::uint
     }
     if (type != keyPress && type != keyRelease) return std::nullopt;
     const bool down = type == keyPress;
-    const std::uint16_t keyCode = X11KeyCodes::virtualKeyCode(detail);
+    const std::uint16_t keyCode = XkbKeyCodes::virtualKeyCode(detail);
     const std::uint8_t mask = layout ? layout->modifierMask(detail) : 0;
     if (mask == 0) return Event::keyboard(keyCode, down, flagsOf(state));
     // The event's state is the one before it: a modifier key's own change comes on top.

@@ -10,7 +10,7 @@
 
 namespace Platform {
 
-class X11KeyboardLayout;
+class XkbKeyboardLayout;
 
 namespace X11EventTranslation {
 
@@ -20,7 +20,7 @@ std::uint8_t modifiersOf(EventFlags flags);
 // A recorded KeyPress, KeyRelease or ButtonPress (X event type, detail, state before the
 // event); `layout` tells which keys are modifiers. Absent for other types.
 std::optional<Event> translate(std::uint8_t type, std::uint8_t detail, std::uint16_t state,
-                               const X11KeyboardLayout* layout);
+                               const XkbKeyboardLayout* layout);
 
 } // namespace X11EventTranslation
 } // namespace Platform

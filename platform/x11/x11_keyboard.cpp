@@ -143,7 +143,7 @@ void X11Keyboard::reloadWhenQuiet() {
     reload();
 }
 
-std::shared_ptr<const X11KeyboardLayout> X11Keyboard::load() {
+std::shared_ptr<const XkbKeyboardLayout> X11Keyboard::load() {
     // The keymap comes in several requests; a change between them makes it fail, so try
     // again a little later.
     xkb_keymap* keymap = nullptr;
@@ -170,7 +170,7 @@ std::shared_ptr<const X11KeyboardLayout> X11Keyboard::load() {
                     modifierMap[key] |= static_cast<std::uint8_t>(1 << modifier);
         std::free(reply);
     }
-    auto layout = std::make_shared<const X11KeyboardLayout>(keymap, group, modifierMap);
+    auto layout = std::make_shared<const XkbKeyboardLayout>(keymap, group, modifierMap);
     xkb_keymap_unref(keymap);
     return layout;
 }
@@ -196,7 +196,7 @@ void X11Keyboard::deferReloads(std::chrono::milliseconds duration) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(until.time_since_epoch()).count());
 }
 
-std::shared_ptr<const X11KeyboardLayout> X11Keyboard::layout() const {
+std::shared_ptr<const XkbKeyboardLayout> X11Keyboard::layout() const {
     std::lock_guard lock(mutex_);
     return layout_;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/input_sources.h"
-#include "platform/x11/x11_keyboard_layout.h"
+#include "platform/xkb/xkb_keyboard_layout.h"
 
 #include <atomic>
 #include <chrono>
@@ -35,7 +35,7 @@ public:
     Subscription observeSelectionChanges(std::function<void()> handler) override;
 
     // The layout in force now; any thread.
-    std::shared_ptr<const X11KeyboardLayout> layout() const;
+    std::shared_ptr<const XkbKeyboardLayout> layout() const;
     // Reloads at once (main thread), notifying if the layout changed.
     void reload();
     // Holds reloads back for `duration` from now: the poster's borrowed keys go back then,
@@ -49,7 +49,7 @@ private:
     void handle(const std::uint8_t* event);
     void scheduleReload();
     void reloadWhenQuiet();
-    std::shared_ptr<const X11KeyboardLayout> load();
+    std::shared_ptr<const XkbKeyboardLayout> load();
 
     GLibMainLoop& loop_;
     xcb_connection_t* connection_;
@@ -65,7 +65,7 @@ private:
     std::atomic<std::int64_t> deferredUntil_{0}; // steady clock, nanoseconds
 
     mutable std::mutex mutex_;
-    std::shared_ptr<const X11KeyboardLayout> layout_;
+    std::shared_ptr<const XkbKeyboardLayout> layout_;
 
     std::map<std::uint64_t, std::function<void()>> handlers_;
     std::uint64_t nextHandler_ = 1;

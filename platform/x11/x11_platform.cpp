@@ -1,7 +1,7 @@
 #include "platform/x11/x11_platform.h"
 
 #include "core/text/language.h"
-#include "platform/desktop_bus/accessibility_support.h"
+#include "platform/atspi/accessibility_support.h"
 #include "platform/x11/x11_texts.h"
 
 #include <X11/Xlib.h>
@@ -64,7 +64,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     p.ibus_ = std::make_unique<IBusInputMethod>();
     p.fcitx_ = std::make_unique<FcitxInputMethod>(p.bus_);
     p.inputSources_ =
-        std::make_unique<X11InputSources>(*p.keyboard_, p.ibus_.get(), p.fcitx_.get());
+        std::make_unique<LayoutAndInputMethods>(*p.keyboard_, p.ibus_.get(), p.fcitx_.get());
     p.poster_ = X11EventPoster::open(*p.keyboard_, p.tags_);
     p.pasteboard_ = X11Pasteboard::open(p.loop_);
     p.primary_ = X11Pasteboard::open(p.loop_, "PRIMARY");

@@ -1,21 +1,21 @@
 #pragma once
 
+#include "platform/atspi/atspi_focus.h"
 #include "platform/desktop.h"
 #include "platform/desktop_backend.h"
-#include "platform/desktop_bus/atspi_focus.h"
 #include "platform/desktop_bus/desktop_bus.h"
-#include "platform/desktop_bus/fcitx_input_method.h"
-#include "platform/desktop_bus/ibus_input_method.h"
-#include "platform/desktop_bus/status_notifier_item.h"
 #include "platform/glib/glib_main_loop.h"
+#include "platform/input_methods/fcitx_input_method.h"
+#include "platform/input_methods/ibus_input_method.h"
+#include "platform/input_methods/layout_and_input_methods.h"
 #include "platform/posix_process.h"
 #include "platform/services.h"
+#include "platform/status_notifier/status_notifier_item.h"
 #include "platform/system_clock.h"
 #include "platform/x11/x11_accessibility.h"
 #include "platform/x11/x11_display_claim.h"
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_event_taps.h"
-#include "platform/x11/x11_input_sources.h"
 #include "platform/x11/x11_keyboard.h"
 #include "platform/x11/x11_keyboard_grab.h"
 #include "platform/x11/x11_pasteboard.h"
@@ -74,7 +74,7 @@ private:
     PosixProcess process_;
     XdgUrlOpener urlOpener_{process_};
     std::unique_ptr<X11Keyboard> keyboard_;
-    std::unique_ptr<X11InputSources> inputSources_;
+    std::unique_ptr<LayoutAndInputMethods> inputSources_;
     std::unique_ptr<X11EventPoster> poster_;
     std::unique_ptr<X11EventTaps> taps_;
     std::unique_ptr<X11Pasteboard> pasteboard_;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/focus_probe.h"
-#include "platform/desktop_bus/atspi_focus.h"
+#include "platform/atspi/atspi_focus.h"
 #include "platform/desktop_bus/desktop_bus.h"
 #include "platform/glib/glib_main_loop.h"
 #include "platform/x11/x11_accessibility.h"

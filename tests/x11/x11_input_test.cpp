@@ -5,9 +5,9 @@
 #include "platform/utf16.h"
 #include "platform/x11/x11_event_poster.h"
 #include "platform/x11/x11_event_taps.h"
-#include "platform/x11/x11_key_codes.h"
 #include "platform/x11/x11_keyboard.h"
 #include "platform/x11/x11_post_tags.h"
+#include "platform/xkb/xkb_key_codes.h"
 #include "tests/x11/x11_test_support.h"
 
 #include <gtest/gtest.h>
@@ -284,7 +284,7 @@ TEST_F(X11Input, KeymapFollowsSetxkbmapAndThePasteKeyBecomesDvorakV) {
             break;
         }
     }
-    EXPECT_EQ(Platform::X11KeyCodes::xKeyCode(paste), 60);
+    EXPECT_EQ(Platform::XkbKeyCodes::xkbKeyCode(paste), 60);
     EXPECT_EQ(layout->translate(Platform::KeyCode::v, 0), u"k");
 
     // A second group: locking it is a change of input source too.

@@ -1,4 +1,4 @@
-#include "platform/desktop_bus/atspi_roles.h"
+#include "platform/atspi/atspi_roles.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/desktop_bus/status_icons.h"
+#include "platform/status_notifier/status_icons.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "platform/desktop_bus/atspi_focus.h"
+#include "platform/atspi/atspi_focus.h"
 
-#include "platform/desktop_bus/atspi_roles.h"
+#include "platform/atspi/atspi_roles.h"
 #include "platform/desktop_bus/desktop_bus.h"
 
 #include <gio/gio.h>

@@ -1,6 +1,6 @@
-#include "platform/desktop_bus/accessibility_support.h"
+#include "platform/atspi/accessibility_support.h"
 
-#include "platform/desktop_bus/accessibility_switch.h"
+#include "platform/atspi/accessibility_switch.h"
 #include "platform/desktop_bus/desktop_bus.h"
 
 namespace Platform {

@@ -1,7 +1,7 @@
-#include "platform/x11/x11_keyboard_layout.h"
+#include "platform/xkb/xkb_keyboard_layout.h"
 
 #include "platform/utf16.h"
-#include "platform/x11/x11_key_codes.h"
+#include "platform/xkb/xkb_key_codes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,7 +47,7 @@ char32_t spacingAccent(xkb_keysym_t keysym) {
 
 } // namespace
 
-X11KeyboardLayout::X11KeyboardLayout(xkb_keymap* keymap, std::uint32_t group,
+XkbKeyboardLayout::XkbKeyboardLayout(xkb_keymap* keymap, std::uint32_t group,
                                      const std::array<std::uint8_t, 256>& modifierMap)
     : keymap_(xkb_keymap_ref(keymap)), group_(group), modifierMap_(modifierMap),
       scratch_(xkb_state_new(keymap)) {
@@ -59,39 +59,39 @@ X11KeyboardLayout::X11KeyboardLayout(xkb_keymap* keymap, std::uint32_t group,
     description_.append(reinterpret_cast<const char*>(modifierMap_.data()), modifierMap_.size());
 }
 
-X11KeyboardLayout::~X11KeyboardLayout() {
+XkbKeyboardLayout::~XkbKeyboardLayout() {
     xkb_state_unref(scratch_);
     xkb_keymap_unref(keymap_);
 }
 
-std::optional<std::u16string> X11KeyboardLayout::translate(std::uint16_t keyCode,
+std::optional<std::u16string> XkbKeyboardLayout::translate(std::uint16_t keyCode,
                                                            std::uint32_t modifierState) const {
-    const std::uint8_t x = X11KeyCodes::xKeyCode(keyCode);
-    if (x == 0) return std::nullopt;
+    const std::uint8_t key = XkbKeyCodes::xkbKeyCode(keyCode);
+    if (key == 0) return std::nullopt;
     // Command and Control choose shortcuts, not characters.
     std::uint8_t modifiers = 0;
     if (modifierState & ModifierState::shift) modifiers |= shiftMask;
     if (modifierState & ModifierState::alphaLock) modifiers |= lockMask;
     if (modifierState & ModifierState::option) modifiers |= mod5Mask;
     if (modifierState & ModifierState::numLock) modifiers |= mod2Mask;
-    return translateX(x, modifiers);
+    return translateKey(key, modifiers);
 }
 
-std::optional<std::u16string> X11KeyboardLayout::translateX(std::uint8_t xKeyCode,
-                                                            std::uint8_t modifiers) const {
+std::optional<std::u16string> XkbKeyboardLayout::translateKey(std::uint8_t keyCode,
+                                                              std::uint8_t modifiers) const {
     if (!scratch_) return std::nullopt;
     std::lock_guard lock(mutex_);
     xkb_state_update_mask(scratch_, modifiers, 0, 0, 0, 0, group_);
-    char32_t c = xkb_state_key_get_utf32(scratch_, xKeyCode);
-    if (c == 0) c = spacingAccent(xkb_state_key_get_one_sym(scratch_, xKeyCode));
+    char32_t c = xkb_state_key_get_utf32(scratch_, keyCode);
+    if (c == 0) c = spacingAccent(xkb_state_key_get_one_sym(scratch_, keyCode));
     if (c == 0) return std::nullopt;
     std::u16string text;
     appendUtf16(text, c);
     return text;
 }
 
-std::optional<X11KeyboardLayout::KeyStroke>
-X11KeyboardLayout::find(std::uint32_t keysym, std::uint8_t lockedModifiers) const {
+std::optional<XkbKeyboardLayout::KeyStroke>
+XkbKeyboardLayout::find(std::uint32_t keysym, std::uint8_t lockedModifiers) const {
     if (!scratch_ || keysym == XKB_KEY_NoSymbol) return std::nullopt;
     std::lock_guard lock(mutex_);
     const xkb_keycode_t low = xkb_keymap_min_keycode(keymap_);
@@ -109,13 +109,13 @@ X11KeyboardLayout::find(std::uint32_t keysym, std::uint8_t lockedModifiers) cons
     return std::nullopt;
 }
 
-std::uint8_t X11KeyboardLayout::modifierKey(std::uint8_t mask) const {
+std::uint8_t XkbKeyboardLayout::modifierKey(std::uint8_t mask) const {
     for (std::size_t key = 8; key < modifierMap_.size(); ++key)
         if (modifierMap_[key] == mask) return static_cast<std::uint8_t>(key);
     return 0;
 }
 
-std::vector<std::uint8_t> X11KeyboardLayout::emptyKeyCodes() const {
+std::vector<std::uint8_t> XkbKeyboardLayout::emptyKeyCodes() const {
     std::vector<std::uint8_t> out;
     const xkb_keycode_t low = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(keymap_), 8);
     const xkb_keycode_t high = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(keymap_), 255);

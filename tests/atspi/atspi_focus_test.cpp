@@ -1,5 +1,5 @@
 // The focus picture against the private accessibility bus of the test desktop.
-#include "platform/desktop_bus/atspi_focus.h"
+#include "platform/atspi/atspi_focus.h"
 #include "platform/desktop_bus/desktop_bus.h"
 
 #include <gio/gio.h>

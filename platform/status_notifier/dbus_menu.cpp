@@ -1,4 +1,4 @@
-#include "platform/desktop_bus/dbus_menu.h"
+#include "platform/status_notifier/dbus_menu.h"
 
 #include <functional>
 #include <gio/gio.h>

@@ -1,13 +1,13 @@
-#include "platform/x11/x11_key_codes.h"
+#include "platform/xkb/xkb_key_codes.h"
 
 #include <array>
 #include <utility>
 
-namespace Platform::X11KeyCodes {
+namespace Platform::XkbKeyCodes {
 
 namespace {
 
-// {X key code, virtual key code} for a pc105 keyboard under the evdev rules.
+// {xkbcommon key code, virtual key code} for a pc105 keyboard under the evdev rules.
 constexpr std::pair<std::uint8_t, std::uint16_t> table[] = {
     {9, 53},    {10, 18},   {11, 19},   {12, 20},   {13, 21},   {14, 23},   {15, 22},   {16, 26},
     {17, 28},   {18, 25},   {19, 29},   {20, 27},   {21, 24},   {22, 51},   {23, 48},   {24, 12},
@@ -43,15 +43,15 @@ constexpr Maps maps;
 
 } // namespace
 
-std::uint16_t virtualKeyCode(std::uint8_t xKeyCode) {
-    return maps.toVirtual[xKeyCode];
+std::uint16_t virtualKeyCode(std::uint8_t xkbKeyCode) {
+    return maps.toVirtual[xkbKeyCode];
 }
 
-std::uint8_t xKeyCode(std::uint16_t virtualKeyCode) {
+std::uint8_t xkbKeyCode(std::uint16_t virtualKeyCode) {
     if (virtualKeyCode < maps.toX.size()) return maps.toX[virtualKeyCode];
     if (virtualKeyCode >= unmappedBase && virtualKeyCode < unmappedBase + 256)
         return static_cast<std::uint8_t>(virtualKeyCode - unmappedBase);
     return 0;
 }
 
-} // namespace Platform::X11KeyCodes
+} // namespace Platform::XkbKeyCodes

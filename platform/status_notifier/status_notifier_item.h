@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/desktop_bus/dbus_menu.h"
 #include "platform/desktop_bus/desktop_bus.h"
 #include "platform/status_bar.h"
+#include "platform/status_notifier/dbus_menu.h"
 #include "platform/subscription.h"
 
 #include <functional>

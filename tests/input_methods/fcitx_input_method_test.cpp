@@ -1,4 +1,4 @@
-#include "platform/desktop_bus/fcitx_input_method.h"
+#include "platform/input_methods/fcitx_input_method.h"
 
 #include "platform/desktop_bus/desktop_bus.h"
 

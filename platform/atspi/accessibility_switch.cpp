@@ -1,4 +1,4 @@
-#include "platform/desktop_bus/accessibility_switch.h"
+#include "platform/atspi/accessibility_switch.h"
 
 #include "platform/desktop_bus/desktop_bus.h"
 

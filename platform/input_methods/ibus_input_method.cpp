@@ -1,4 +1,4 @@
-#include "platform/desktop_bus/ibus_input_method.h"
+#include "platform/input_methods/ibus_input_method.h"
 
 #include "platform/call_each_handler.h"
 

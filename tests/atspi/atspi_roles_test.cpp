@@ -1,6 +1,6 @@
 // AT-SPI role names as the injection guard sees them.
 #include "core/guard/injection_guard.h"
-#include "platform/desktop_bus/atspi_roles.h"
+#include "platform/atspi/atspi_roles.h"
 
 #include <gtest/gtest.h>
 

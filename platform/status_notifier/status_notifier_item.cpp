@@ -1,6 +1,6 @@
-#include "platform/desktop_bus/status_notifier_item.h"
+#include "platform/status_notifier/status_notifier_item.h"
 
-#include "platform/desktop_bus/status_icons.h"
+#include "platform/status_notifier/status_icons.h"
 
 #include <gio/gio.h>
 #include <unistd.h>

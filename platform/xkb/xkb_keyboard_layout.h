@@ -14,11 +14,12 @@ struct xkb_state;
 
 namespace Platform {
 
-// One keyboard layout as the X server has it: the core keyboard's xkbcommon keymap in one
-// group, with the core modifier map. Immutable; usable from any thread.
-class X11KeyboardLayout final : public KeyboardLayout {
+// One keyboard layout as a Linux display server hands it over: an xkbcommon keymap in one
+// group, with the modifier map (the real modifiers each key sets; X tells it as the core
+// modifier map). Immutable; usable from any thread.
+class XkbKeyboardLayout final : public KeyboardLayout {
 public:
-    // Core modifier bits.
+    // Real modifier bits (X's core modifiers).
     static constexpr std::uint8_t shiftMask = 1 << 0;
     static constexpr std::uint8_t lockMask = 1 << 1;
     static constexpr std::uint8_t controlMask = 1 << 2;
@@ -29,25 +30,25 @@ public:
 
     struct KeyStroke {
         std::uint8_t keyCode;
-        std::uint8_t modifiers; // core bits to hold besides the locked ones
+        std::uint8_t modifiers; // real modifier bits to hold besides the locked ones
     };
 
     // Takes its own reference on `keymap`.
-    X11KeyboardLayout(xkb_keymap* keymap, std::uint32_t group,
+    XkbKeyboardLayout(xkb_keymap* keymap, std::uint32_t group,
                       const std::array<std::uint8_t, 256>& modifierMap);
-    ~X11KeyboardLayout() override;
-    X11KeyboardLayout(const X11KeyboardLayout&) = delete;
-    X11KeyboardLayout& operator=(const X11KeyboardLayout&) = delete;
+    ~XkbKeyboardLayout() override;
+    XkbKeyboardLayout(const XkbKeyboardLayout&) = delete;
+    XkbKeyboardLayout& operator=(const XkbKeyboardLayout&) = delete;
 
     std::optional<std::u16string> translate(std::uint16_t keyCode,
                                             std::uint32_t modifierState) const override;
 
-    // What an X key types under core modifier bits, dead keys as their spacing accents.
-    std::optional<std::u16string> translateX(std::uint8_t xKeyCode, std::uint8_t modifiers) const;
+    // What a key types under real modifier bits, dead keys as their spacing accents.
+    std::optional<std::u16string> translateKey(std::uint8_t keyCode, std::uint8_t modifiers) const;
     // A key press that types `keysym` in this group while `lockedModifiers` are locked.
     std::optional<KeyStroke> find(std::uint32_t keysym, std::uint8_t lockedModifiers) const;
     // The modifier bits a key sets when held (0 for an ordinary key).
-    std::uint8_t modifierMask(std::uint8_t xKeyCode) const { return modifierMap_[xKeyCode]; }
+    std::uint8_t modifierMask(std::uint8_t keyCode) const { return modifierMap_[keyCode]; }
     // A key that sets `mask` when held; 0 when the keymap has none.
     std::uint8_t modifierKey(std::uint8_t mask) const;
     // Key codes the keymap leaves without symbols, highest first.
