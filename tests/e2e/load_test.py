@@ -131,13 +131,20 @@ class Run:
     own."""
 
     def __init__(self, widget):
+        self.processes = []
         self.home = tempfile.mkdtemp(prefix="vantrel-load-")
+        try:
+            self.start_all(widget)
+        except Exception:
+            self.close()
+            raise
+
+    def start_all(self, widget):
         os.chmod(self.home, 0o700)
         conf = os.path.join(self.home, ".config", "vantrel")
         os.makedirs(conf, mode=0o700)
         with open(os.path.join(conf, "config.yaml"), "w", encoding="utf-8") as f:
             f.write(CONFIG)
-        self.processes = []
         self.png = bytes([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]) + os.urandom(40000)
         self.text = "user's text ✓ ".encode() + os.urandom(8).hex().encode()
         for name, data in (("png", self.png), ("txt", self.text)):
@@ -200,7 +207,12 @@ def run_once(mode, interval, hold, widget, triggers, seed):
     typed, meant, spans = compose(SNIPPETS[mode], triggers, seed)
     meant = "q" + meant
     spans = [(a + 1, b + 1, t, k) for a, b, t, k in spans]
-    run = Run(widget)
+    try:
+        run = Run(widget)
+    except AssertionError as e:
+        # A desktop too busy to settle the focus in time; the next start usually is not.
+        print("load: starting again (%s)" % str(e).splitlines()[0])
+        run = Run(widget)
     try:
         measured = type_text(typed, interval, hold)
         # Replacements may still be going in after the last key; then the text stays put.
