@@ -227,6 +227,9 @@ def run_once(mode, interval, hold, widget, triggers, seed):
                 else "%d bytes" % len(clipboard("image/png"))))
         if problems and run.vantrel.poll() is not None:
             problems.append("vantrel ended:\n" + run.log())
+        elif problems:
+            problems.append("vantrel said, last:\n      " +
+                            "\n      ".join(run.log().splitlines()[-12:]))
         return not problems, measured, "\n    ".join(problems), len(typed)
     finally:
         run.close()
