@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""Load: a long text holding many triggers, typed by another X client (xdotool, through
-XTEST) into a GTK3 entry or text view (or a Tk entry) at fixed intervals between keys, with
-short or long key holds. Each run passes when the widget ends with exactly the meant text
+"""Load: a long text holding many triggers, typed by another X client (e2e_typist, through
+XTEST, with a fixed key code per key as a keyboard has) into a GTK3 entry or text view (or a
+Tk entry) at fixed intervals between keys, with short or long key holds. Each run passes when the widget ends with exactly the meant text
 and the user's clipboard (a text and an image) is byte for byte what it was.
 
-usage: load_test.py VANTREL CLIP_OWNER GTK_SINK [--modes=keys,clipboard,mixed]
+usage: load_test.py VANTREL CLIP_OWNER GTK_SINK TYPIST [--modes=keys,clipboard,mixed]
            [--intervals=50,30,10] [--holds=5,90] [--widgets=entry,view,tk] [--triggers=200]
            [--seed=N] [--sweep]
 Intervals and holds are in milliseconds; a hold longer than the interval overlaps the next
@@ -24,7 +24,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import read, wait_for  # noqa: E402
 
-VANTREL, CLIP_OWNER, GTK_SINK = sys.argv[1:4]
+VANTREL, CLIP_OWNER, GTK_SINK, TYPIST = sys.argv[1:5]
 # A Tk entry, for comparison with a toolkit that is not GTK.
 TK_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11", "tk_entry.py")
 
@@ -83,8 +83,8 @@ def compose(snippets, count, seed):
     return "".join(typed), "".join(meant), spans
 
 
-def xdotool_script(text, interval, hold):
-    """xdotool arguments pressing each key `interval` ms after the one before and holding it
+def schedule(text, interval, hold):
+    """The typist's schedule: each key pressed `interval` ms after the one before and held
     `hold` ms (released earlier when the same key comes again)."""
     events = []
     for i, c in enumerate(text):
@@ -96,23 +96,16 @@ def xdotool_script(text, interval, hold):
             up = min(up, nxt * interval - min(1.0, interval / 4))
         events += [(down, 1, name), (up, 0, name)]
     events.sort()
-    args, now = [], 0.0
-    for at, press, name in events:
-        gap = at - now
-        if gap > 0.15:  # each sleep costs about this much more than asked
-            args += ["sleep", "%.4f" % ((gap - 0.15) / 1000)]
-        now = at
-        args += ["keydown" if press else "keyup", "--delay", "0", name]
-    return args
+    return "".join("%.3f %s %s\n" % (at, "d" if press else "u", name)
+                   for at, press, name in events)
 
 
 def type_text(text, interval, hold):
     """Types `text` and returns the measured interval between keys in ms."""
-    args = xdotool_script(text, interval, hold)
-    start = time.monotonic()
-    subprocess.run(["xdotool", *args], check=True)
-    took = time.monotonic() - start - hold / 1000.0  # the last key's hold
-    return took * 1000 / max(1, len(text) - 1)
+    done = subprocess.run([TYPIST], input=schedule(text, interval, hold), text=True,
+                          stdout=subprocess.PIPE, check=True)
+    took = float(done.stdout) - hold  # the last key's hold
+    return took / max(1, len(text) - 1)
 
 
 def clipboard(target):
@@ -138,13 +131,20 @@ class Run:
     own."""
 
     def __init__(self, widget):
+        self.processes = []
         self.home = tempfile.mkdtemp(prefix="vantrel-load-")
+        try:
+            self.start_all(widget)
+        except Exception:
+            self.close()
+            raise
+
+    def start_all(self, widget):
         os.chmod(self.home, 0o700)
         conf = os.path.join(self.home, ".config", "vantrel")
         os.makedirs(conf, mode=0o700)
         with open(os.path.join(conf, "config.yaml"), "w", encoding="utf-8") as f:
             f.write(CONFIG)
-        self.processes = []
         self.png = bytes([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]) + os.urandom(40000)
         self.text = "user's text ✓ ".encode() + os.urandom(8).hex().encode()
         for name, data in (("png", self.png), ("txt", self.text)):
@@ -169,9 +169,13 @@ class Run:
         if not wait_for(lambda: os.path.exists(self.path + ".ready"), 15):
             raise AssertionError("the GTK window did not come up")
         time.sleep(0.3)  # let the window manager's activation reach vantrel
-        # The focus may still be settling: a first key proves it is here.
-        subprocess.run(["xdotool", "type", "q"], check=True)
-        if not wait_for(lambda: read(self.path) == "q", 5):
+        # The focus may still be settling (on a busy machine, a while): a first key proves
+        # it is here.
+        for _ in range(3):
+            subprocess.run(["xdotool", "type", "q"], check=True)
+            if wait_for(lambda: read(self.path), 3):
+                break
+        if read(self.path) != "q":
             raise AssertionError("the widget did not get the first key: %r" % read(self.path))
 
     def start(self, command, **kwargs):
@@ -203,7 +207,12 @@ def run_once(mode, interval, hold, widget, triggers, seed):
     typed, meant, spans = compose(SNIPPETS[mode], triggers, seed)
     meant = "q" + meant
     spans = [(a + 1, b + 1, t, k) for a, b, t, k in spans]
-    run = Run(widget)
+    try:
+        run = Run(widget)
+    except AssertionError as e:
+        # A desktop too busy to settle the focus in time; the next start usually is not.
+        print("load: starting again (%s)" % str(e).splitlines()[0])
+        run = Run(widget)
     try:
         measured = type_text(typed, interval, hold)
         # Replacements may still be going in after the last key; then the text stays put.
@@ -218,6 +227,9 @@ def run_once(mode, interval, hold, widget, triggers, seed):
                 else "%d bytes" % len(clipboard("image/png"))))
         if problems and run.vantrel.poll() is not None:
             problems.append("vantrel ended:\n" + run.log())
+        elif problems:
+            problems.append("vantrel said, last:\n      " +
+                            "\n      ".join(run.log().splitlines()[-12:]))
         return not problems, measured, "\n    ".join(problems), len(typed)
     finally:
         run.close()

@@ -1,7 +1,9 @@
 // Figures of the backend on a real server: how fast our own events come back through the
 // tap, and that an idle platform costs no CPU.
 #include "platform/key_codes.h"
+#include "platform/utf16.h"
 #include "platform/x11/x11_platform.h"
+#include "platform/x11/x11_window_info.h"
 #include "tests/x11/x11_test_support.h"
 
 #include <algorithm>
@@ -73,6 +75,43 @@ TEST(X11Figures, PostedKeyReachesTheTapQuickly) {
     // Delivered as it arrives (well under a millisecond on an idle machine), not on a timer:
     // one of even 10 ms would put the median at about 5.
     EXPECT_LT(roundTrip, 4.0);
+}
+
+TEST(X11Figures, ACharacterTypedUnderTheFocusCheck) {
+    // postInto holds the server between the focus check and the press; what that costs a
+    // typed character beside a plain post.
+    auto platform = Platform::X11Platform::open();
+    ASSERT_NE(platform, nullptr);
+    auto s = platform->services();
+    TkEntry entry("vantrel-figure-focus");
+    ASSERT_TRUE(entry.ready());
+    User user;
+    const auto focus = Platform::X11WindowInfo::windowFocus(user.display());
+    ASSERT_TRUE(focus.settled);
+    std::vector<double> plainMs, checkedMs;
+    for (int i = 0; i < 50; ++i)
+        for (bool checked : {false, true}) {
+            const auto start = std::chrono::steady_clock::now();
+            for (bool down : {true, false}) {
+                auto event = Event::keyboard(0, down);
+                event.setUnicodeString(u"x");
+                if (checked && down)
+                    EXPECT_TRUE(s.eventPoster->postInto(event, focus));
+                else
+                    s.eventPoster->post(event);
+            }
+            (checked ? checkedMs : plainMs)
+                .push_back(std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - start)
+                               .count());
+        }
+    std::sort(plainMs.begin(), plainMs.end());
+    std::sort(checkedMs.begin(), checkedMs.end());
+    std::printf("figure: typing one character %.3f ms, with the focus check under a server "
+                "grab %.3f ms (medians of 50)\n",
+                plainMs[25], checkedMs[25]);
+    EXPECT_TRUE(runUntil(platform->mainLoop(), [&] { return entry.text().size() == 100; }))
+        << entry.text();
 }
 
 TEST(X11Figures, AnIdlePlatformUsesNoCpu) {

@@ -208,6 +208,25 @@ TEST_F(X11Input, AKeyTheUserStillHoldsIsNeverPressedByUs) {
     }
 }
 
+TEST_F(X11Input, OurCharacterOnAKeyTheUserHoldsGoesInBeforeTheirNextKey) {
+    // A fast typist's finger is still on "g" (a trigger's last key) when their next key
+    // comes down: waiting for the release of "g" would let their "h" in before our "g".
+    constexpr std::uint8_t xG = 42, xH = 43;
+    TkEntry entry("vantrel-held-order");
+    ASSERT_TRUE(entry.ready());
+    User user;
+    user.key(xG, true);
+    std::thread fingers([&] {
+        std::this_thread::sleep_for(150ms);
+        user.tap(xH);
+        std::this_thread::sleep_for(250ms);
+        user.key(xG, false);
+    });
+    type("g");
+    fingers.join();
+    EXPECT_TRUE(runUntil(loop, [&] { return entry.text() == "ggh"; })) << entry.text();
+}
+
 TEST_F(X11Input, AShiftTheUserHoldsNeitherCapitalisesOurTextNorSticks) {
     TkEntry entry("vantrel-shift");
     ASSERT_TRUE(entry.ready());
