@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
@@ -263,10 +264,17 @@ std::uint8_t X11EventPoster::borrow(std::uint32_t keysym, const XkbKeyboardLayou
         return key;
     }
     std::uint8_t key = 0;
+    std::optional<std::chrono::steady_clock::time_point> keyReturned;
     for (auto candidate : layout.emptyKeyCodes()) {
-        if (!borrowed_.count(candidate)) {
-            key = candidate;
+        if (borrowed_.count(candidate)) continue;
+        const auto returned = givenBack_.find(candidate);
+        if (returned == givenBack_.end()) {
+            key = candidate; // never lent
             break;
+        }
+        if (key == 0 || returned->second < *keyReturned) {
+            key = candidate;
+            keyReturned = returned->second;
         }
     }
     if (key == 0) {
@@ -297,6 +305,7 @@ void X11EventPoster::giveBack(bool all) {
         }
         KeySym none = NoSymbol;
         if (!lost_) XChangeKeyboardMapping(display_, it->first, 1, &none, 1);
+        givenBack_[it->first] = now;
         it = borrowed_.erase(it);
         changed = true;
     }

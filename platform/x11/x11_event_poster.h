@@ -90,6 +90,9 @@ private:
     std::mutex mutex_;
     std::map<std::uint8_t, Adjustment> held_; // keys down, with what was changed for them
     std::map<std::uint8_t, Borrowed> borrowed_;
+    // When each spare key was last given back. An application may still hold that mapping
+    // for a moment, so the spare idle longest is lent first.
+    std::map<std::uint8_t, std::chrono::steady_clock::time_point> givenBack_;
     std::condition_variable wake_;
     bool stopping_ = false;
     std::thread restorer_;

@@ -45,7 +45,8 @@ XML
 openbox --sm-disable --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
 pids+=($!)
 openbox_pid=$!
-for _ in $(seq 100); do
+# A loaded machine was seen taking over 10 s.
+for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
     sleep 0.1
 done

@@ -227,6 +227,24 @@ TEST_F(X11Input, OurCharacterOnAKeyTheUserHoldsGoesInBeforeTheirNextKey) {
     EXPECT_TRUE(runUntil(loop, [&] { return entry.text() == "ggh"; })) << entry.text();
 }
 
+// An application may still hold a spare key's last mapping for a moment after it went back;
+// lent again at once for another character, that key would type the old one.
+TEST_F(X11Input, ASpareKeyJustGivenBackIsNotLentForTheNextCharacter) {
+    TkEntry entry("vantrel-spare");
+    ASSERT_TRUE(entry.ready());
+    type("\u00E9");
+    const std::vector<std::uint8_t> first = poster->borrowedKeyCodes();
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_TRUE(runUntil(
+        loop, [&] { return poster->borrowedKeyCodes().empty(); },
+        Platform::X11EventPoster::remapHold + 2s));
+    type("\u00F1");
+    const std::vector<std::uint8_t> second = poster->borrowedKeyCodes();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second[0], first[0]);
+    EXPECT_TRUE(runUntil(loop, [&] { return entry.text() == "\u00E9\u00F1"; })) << entry.text();
+}
+
 TEST_F(X11Input, AShiftTheUserHoldsNeitherCapitalisesOurTextNorSticks) {
     TkEntry entry("vantrel-shift");
     ASSERT_TRUE(entry.ready());
