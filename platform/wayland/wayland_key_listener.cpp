@@ -1,0 +1,300 @@
+#include "platform/wayland/wayland_key_listener.h"
+
+#include "platform/glib/glib_main_loop.h"
+#include "platform/subscription.h"
+#include "platform/wayland/wayland_roundtrip.h"
+#include "platform/wayland/wayland_seat_layout.h"
+#include "platform/wayland/wayland_socket.h"
+#include "platform/wayland/wayland_texts.h"
+#include "platform/x11/x11_event_translation.h"
+#include "platform/x11/x11_keyboard_layout.h"
+
+#include <input-method-unstable-v2-client-protocol.h>
+#include <virtual-keyboard-unstable-v1-client-protocol.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto answerLimit = 1000ms;
+constexpr std::uint8_t xKeyPress = 2;
+constexpr std::uint8_t xKeyRelease = 3;
+
+// A keymap as the compositor takes it: a sealed-size memory file.
+int keymapFile(std::string_view text) {
+    const int fd = memfd_create("vantrel-keymap", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    const std::size_t size = text.size() + 1;
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        close(fd);
+        return -1;
+    }
+    void* map = mmap(nullptr, size, PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) {
+        close(fd);
+        return -1;
+    }
+    std::memcpy(map, text.data(), text.size());
+    static_cast<char*>(map)[text.size()] = '\0';
+    munmap(map, size);
+    return fd;
+}
+
+} // namespace
+
+struct WaylandKeyListener::Connection {
+    GLibMainLoop& loop;
+    Note note;
+    Sink sink;
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_seat* seat = nullptr;
+    zwp_input_method_manager_v2* inputMethods = nullptr;
+    zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
+    zwp_input_method_v2* inputMethod = nullptr;
+    zwp_input_method_keyboard_grab_v2* grab = nullptr;
+    zwp_virtual_keyboard_v1* keyboard = nullptr;
+    xkb_context* xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    Subscription watch;
+
+    bool taken = false;
+    bool lost = false;
+    std::string keymapText; // what our virtual keyboard has
+    std::shared_ptr<const X11KeyboardLayout> layout;
+    std::uint32_t group = 0;
+    std::uint16_t coreState = 0;
+    std::chrono::nanoseconds forwardDelay{0};
+    Clock::time_point arrival{};
+    bool forwarded = false;
+
+    Connection(GLibMainLoop& l, Note n) : loop(l), note(std::move(n)) {}
+    ~Connection() {
+        watch.cancel();
+        if (grab) zwp_input_method_keyboard_grab_v2_release(grab);
+        if (inputMethod) zwp_input_method_v2_destroy(inputMethod);
+        if (keyboard) zwp_virtual_keyboard_v1_destroy(keyboard);
+        if (keyboards) zwp_virtual_keyboard_manager_v1_destroy(keyboards);
+        if (inputMethods) zwp_input_method_manager_v2_destroy(inputMethods);
+        if (seat) wl_seat_destroy(seat);
+        if (registry) wl_registry_destroy(registry);
+        if (display) {
+            wl_display_flush(display);
+            wl_display_disconnect(display);
+        }
+        if (xkb) xkb_context_unref(xkb);
+    }
+
+    void deliver(const Event& event) {
+        if (sink) sink(event);
+    }
+
+    void uploadKeymap(int fd, std::uint32_t size) {
+        zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, size);
+    }
+
+    bool uploadDefaultKeymap() {
+        xkb_rule_names names{};
+        xkb_keymap* keymap = xkb_keymap_new_from_names(xkb, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (!keymap) return false;
+        char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+        xkb_keymap_unref(keymap);
+        if (!text) return false;
+        keymapText = text;
+        std::free(text);
+        const int fd = keymapFile(keymapText);
+        if (fd < 0) return false;
+        uploadKeymap(fd, static_cast<std::uint32_t>(keymapText.size() + 1));
+        close(fd);
+        layout = waylandSeatLayout(xkb, keymapText, 0);
+        return true;
+    }
+
+    void takeKeymap(std::uint32_t format, int fd, std::uint32_t size) {
+        if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || size == 0) {
+            close(fd);
+            return;
+        }
+        void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map == MAP_FAILED) {
+            close(fd);
+            return;
+        }
+        std::string_view text(static_cast<const char*>(map), size);
+        while (!text.empty() && text.back() == '\0')
+            text.remove_suffix(1);
+        if (text != keymapText) {
+            keymapText.assign(text);
+            uploadKeymap(fd, size);
+            if (auto fresh = waylandSeatLayout(xkb, keymapText, group)) layout = std::move(fresh);
+        }
+        munmap(map, size);
+        close(fd);
+    }
+
+    void takeKey(std::uint32_t time, std::uint32_t key, std::uint32_t state) {
+        arrival = Clock::now();
+        zwp_virtual_keyboard_v1_key(keyboard, time, key, state);
+        forwarded = true;
+        const std::uint32_t xKey = key + 8;
+        if (xKey > 255) return;
+        if (auto event = X11EventTranslation::translate(
+                state == WL_KEYBOARD_KEY_STATE_PRESSED ? xKeyPress : xKeyRelease,
+                static_cast<std::uint8_t>(xKey), coreState, layout.get()))
+            deliver(*event);
+    }
+
+    void takeModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                       std::uint32_t newGroup) {
+        zwp_virtual_keyboard_v1_modifiers(keyboard, depressed, latched, locked, newGroup);
+        coreState = static_cast<std::uint16_t>((depressed | latched | locked) & 0xFF);
+        if (newGroup != group) {
+            group = newGroup;
+            if (auto fresh = waylandSeatLayout(xkb, keymapText, group)) layout = std::move(fresh);
+        }
+    }
+
+    void markLost() {
+        if (lost) return;
+        lost = true;
+        watch.cancel();
+        deliver(Event(EventType::tapDisabledByTimeout));
+    }
+
+    // Everything the compositor sent, then what we have to say at once.
+    void dispatch() {
+        if (lost) return;
+        if (wl_display_prepare_read(display) == 0) {
+            pollfd readable{wl_display_get_fd(display), POLLIN, 0};
+            if (::poll(&readable, 1, 0) > 0) {
+                if (wl_display_read_events(display) != 0) return markLost();
+            } else {
+                wl_display_cancel_read(display);
+            }
+        }
+        if (wl_display_dispatch_pending(display) < 0) return markLost();
+        if (wl_display_flush(display) < 0 && errno != EAGAIN) return markLost();
+        if (forwarded) {
+            forwardDelay = Clock::now() - arrival;
+            forwarded = false;
+        }
+    }
+};
+
+namespace {
+
+using Connection = WaylandKeyListener::Connection;
+
+void bindGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+    auto& c = *static_cast<Connection*>(data);
+    const std::string_view global(interface);
+    if (!c.seat && global == wl_seat_interface.name)
+        c.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    else if (!c.inputMethods && global == zwp_input_method_manager_v2_interface.name)
+        c.inputMethods = static_cast<zwp_input_method_manager_v2*>(
+            wl_registry_bind(registry, name, &zwp_input_method_manager_v2_interface, 1));
+    else if (!c.keyboards && global == zwp_virtual_keyboard_manager_v1_interface.name)
+        c.keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
+            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+}
+
+const wl_registry_listener registryListener = {bindGlobal, [](void*, wl_registry*, uint32_t) {}};
+
+const zwp_input_method_v2_listener inputMethodListener = {
+    [](void*, zwp_input_method_v2*) {},
+    [](void*, zwp_input_method_v2*) {},
+    [](void*, zwp_input_method_v2*, const char*, uint32_t, uint32_t) {},
+    [](void*, zwp_input_method_v2*, uint32_t) {},
+    [](void*, zwp_input_method_v2*, uint32_t, uint32_t) {},
+    [](void*, zwp_input_method_v2*) {},
+    [](void* data, zwp_input_method_v2*) {
+        auto& c = *static_cast<Connection*>(data);
+        if (c.taken) return;
+        c.taken = true;
+        if (c.note) c.note(waylandInputMethodTaken());
+    },
+};
+
+const zwp_input_method_keyboard_grab_v2_listener grabListener = {
+    [](void* data, zwp_input_method_keyboard_grab_v2*, uint32_t format, int32_t fd, uint32_t size) {
+        static_cast<Connection*>(data)->takeKeymap(format, fd, size);
+    },
+    [](void* data, zwp_input_method_keyboard_grab_v2*, uint32_t, uint32_t time, uint32_t key,
+       uint32_t state) { static_cast<Connection*>(data)->takeKey(time, key, state); },
+    [](void* data, zwp_input_method_keyboard_grab_v2*, uint32_t, uint32_t depressed,
+       uint32_t latched, uint32_t locked, uint32_t group) {
+        static_cast<Connection*>(data)->takeModifiers(depressed, latched, locked, group);
+    },
+    // Repeat is the application's business: it follows the seat's own settings.
+    [](void*, zwp_input_method_keyboard_grab_v2*, int32_t, int32_t) {},
+};
+
+} // namespace
+
+std::unique_ptr<WaylandKeyListener> WaylandKeyListener::open(GLibMainLoop& loop, Note note) {
+    if (!waylandSocketCanBePlaced()) return nullptr;
+    auto c = std::make_unique<Connection>(loop, std::move(note));
+    if (!c->xkb) return nullptr;
+    c->display = wl_display_connect(nullptr);
+    if (!c->display) return nullptr;
+    c->registry = wl_display_get_registry(c->display);
+    wl_registry_add_listener(c->registry, &registryListener, c.get());
+    if (!roundtripWithin(c->display, answerLimit)) return nullptr;
+    if (!c->seat || !c->inputMethods || !c->keyboards) return nullptr;
+
+    // Our keyboard, with a keymap, before the grab: sway 1.7 crashes on a grab asked for
+    // while the seat has no keyboard at all.
+    c->keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(c->keyboards, c->seat);
+    if (!c->uploadDefaultKeymap()) return nullptr;
+    c->inputMethod = zwp_input_method_manager_v2_get_input_method(c->inputMethods, c->seat);
+    zwp_input_method_v2_add_listener(c->inputMethod, &inputMethodListener, c.get());
+    if (!roundtripWithin(c->display, answerLimit)) return nullptr;
+    if (!c->taken) {
+        c->grab = zwp_input_method_v2_grab_keyboard(c->inputMethod);
+        zwp_input_method_keyboard_grab_v2_add_listener(c->grab, &grabListener, c.get());
+        if (!roundtripWithin(c->display, answerLimit)) return nullptr;
+    }
+    Connection* raw = c.get();
+    c->watch = loop.watchConnection(
+        wl_display_get_fd(c->display), [] { return false; }, [raw] { raw->dispatch(); });
+    return std::unique_ptr<WaylandKeyListener>(new WaylandKeyListener(std::move(c)));
+}
+
+WaylandKeyListener::WaylandKeyListener(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)) {}
+
+WaylandKeyListener::~WaylandKeyListener() = default;
+
+bool WaylandKeyListener::listening() const {
+    return connection_->grab && !connection_->lost;
+}
+
+bool WaylandKeyListener::seatTaken() const {
+    return connection_->taken;
+}
+
+void WaylandKeyListener::setSink(Sink sink) {
+    connection_->sink = std::move(sink);
+}
+
+std::shared_ptr<const X11KeyboardLayout> WaylandKeyListener::layout() const {
+    return connection_->layout;
+}
+
+std::chrono::nanoseconds WaylandKeyListener::lastForwardDelay() const {
+    return connection_->forwardDelay;
+}
+
+} // namespace Platform
