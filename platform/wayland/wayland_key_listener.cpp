@@ -6,6 +6,7 @@
 #include "platform/wayland/wayland_seat_layout.h"
 #include "platform/wayland/wayland_socket.h"
 #include "platform/wayland/wayland_texts.h"
+#include "platform/wayland/wayland_virtual_keyboard.h"
 #include "platform/x11/x11_event_translation.h"
 #include "platform/x11/x11_keyboard_layout.h"
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <poll.h>
 #include <string_view>
 #include <sys/mman.h>
@@ -32,26 +34,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto answerLimit = 1000ms;
 constexpr std::uint8_t xKeyPress = 2;
 constexpr std::uint8_t xKeyRelease = 3;
-
-// A keymap as the compositor takes it: a sealed-size memory file.
-int keymapFile(std::string_view text) {
-    const int fd = memfd_create("vantrel-keymap", MFD_CLOEXEC);
-    if (fd < 0) return -1;
-    const std::size_t size = text.size() + 1;
-    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        close(fd);
-        return -1;
-    }
-    void* map = mmap(nullptr, size, PROT_WRITE, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED) {
-        close(fd);
-        return -1;
-    }
-    std::memcpy(map, text.data(), text.size());
-    static_cast<char*>(map)[text.size()] = '\0';
-    munmap(map, size);
-    return fd;
-}
 
 } // namespace
 
@@ -72,8 +54,11 @@ struct WaylandKeyListener::Connection {
 
     bool taken = false;
     bool lost = false;
-    std::string keymapText; // what our virtual keyboard has
+    std::unique_ptr<WaylandVirtualKeyboard> channel;
+    std::string keymapText; // the user's
+    // Written on the main thread only; read by the poster under the lock.
     std::shared_ptr<const X11KeyboardLayout> layout;
+    mutable std::mutex layoutMutex;
     std::uint32_t group = 0;
     std::uint16_t coreState = 0;
     std::chrono::nanoseconds forwardDelay{0};
@@ -101,8 +86,10 @@ struct WaylandKeyListener::Connection {
         if (sink) sink(event);
     }
 
-    void uploadKeymap(int fd, std::uint32_t size) {
-        zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, size);
+    void setLayout(std::shared_ptr<const X11KeyboardLayout> fresh) {
+        if (!fresh) return;
+        std::lock_guard lock(layoutMutex);
+        layout = std::move(fresh);
     }
 
     bool uploadDefaultKeymap() {
@@ -114,12 +101,10 @@ struct WaylandKeyListener::Connection {
         if (!text) return false;
         keymapText = text;
         std::free(text);
-        const int fd = keymapFile(keymapText);
-        if (fd < 0) return false;
-        uploadKeymap(fd, static_cast<std::uint32_t>(keymapText.size() + 1));
-        close(fd);
-        layout = waylandSeatLayout(xkb, keymapText, 0);
-        return true;
+        channel = std::make_unique<WaylandVirtualKeyboard>(display, keyboard);
+        if (!channel->setUserKeymap(keymapText)) return false;
+        setLayout(waylandSeatLayout(xkb, keymapText, 0));
+        return layout != nullptr;
     }
 
     void takeKeymap(std::uint32_t format, int fd, std::uint32_t size) {
@@ -135,10 +120,9 @@ struct WaylandKeyListener::Connection {
         std::string_view text(static_cast<const char*>(map), size);
         while (!text.empty() && text.back() == '\0')
             text.remove_suffix(1);
-        if (text != keymapText) {
+        if (channel->takeSeatKeymap(text, fd, size)) {
             keymapText.assign(text);
-            uploadKeymap(fd, size);
-            if (auto fresh = waylandSeatLayout(xkb, keymapText, group)) layout = std::move(fresh);
+            setLayout(waylandSeatLayout(xkb, keymapText, group));
         }
         munmap(map, size);
         close(fd);
@@ -146,7 +130,7 @@ struct WaylandKeyListener::Connection {
 
     void takeKey(std::uint32_t time, std::uint32_t key, std::uint32_t state) {
         arrival = Clock::now();
-        zwp_virtual_keyboard_v1_key(keyboard, time, key, state);
+        channel->forwardKey(time, key, state);
         forwarded = true;
         const std::uint32_t xKey = key + 8;
         if (xKey > 255) return;
@@ -158,11 +142,11 @@ struct WaylandKeyListener::Connection {
 
     void takeModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                        std::uint32_t newGroup) {
-        zwp_virtual_keyboard_v1_modifiers(keyboard, depressed, latched, locked, newGroup);
+        channel->forwardModifiers(depressed, latched, locked, newGroup);
         coreState = static_cast<std::uint16_t>((depressed | latched | locked) & 0xFF);
         if (newGroup != group) {
             group = newGroup;
-            if (auto fresh = waylandSeatLayout(xkb, keymapText, group)) layout = std::move(fresh);
+            setLayout(waylandSeatLayout(xkb, keymapText, group));
         }
     }
 
@@ -290,7 +274,12 @@ void WaylandKeyListener::setSink(Sink sink) {
 }
 
 std::shared_ptr<const X11KeyboardLayout> WaylandKeyListener::layout() const {
+    std::lock_guard lock(connection_->layoutMutex);
     return connection_->layout;
+}
+
+WaylandVirtualKeyboard& WaylandKeyListener::keyboard() {
+    return *connection_->channel;
 }
 
 std::chrono::nanoseconds WaylandKeyListener::lastForwardDelay() const {

@@ -12,6 +12,7 @@ namespace Platform {
 
 class GLibMainLoop;
 class X11KeyboardLayout;
+class WaylandVirtualKeyboard;
 
 // Hears every key of the seat through an input method's keyboard grab and passes each one on
 // at once, unchanged, through a virtual keyboard of its own, so that applications get the
@@ -40,8 +41,10 @@ public:
     // Receives every heard key as a keyDown, keyUp or flagsChanged event, and
     // tapDisabledByTimeout once if the connection is lost. Null: keys are only passed on.
     void setSink(Sink sink);
-    // The seat's layout as last handed over; null before the first keymap.
+    // The seat's layout as last handed over (before that, the default one). Any thread.
     std::shared_ptr<const X11KeyboardLayout> layout() const;
+    // The keyboard the user's keys go on through, for ours to take the same way.
+    WaylandVirtualKeyboard& keyboard();
     // From a key's arrival to its going out again, for the last key passed on.
     std::chrono::nanoseconds lastForwardDelay() const;
 

@@ -1,5 +1,4 @@
 #include "core/text/language.h"
-#include "platform/glib/glib_main_loop.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard_layout.h"
 #include "platform/wayland/wayland_compositor_survey.h"
@@ -8,6 +7,7 @@
 #include "platform/x11/x11_keyboard_layout.h"
 #include "tests/wayland/entry_window.h"
 #include "tests/wayland/input_method_holder.h"
+#include "tests/wayland/listening_test.h"
 #include "tests/wayland/user_keyboard.h"
 
 #include <gtest/gtest.h>
@@ -34,66 +34,7 @@ constexpr std::uint16_t leftShift = 56;
 constexpr std::uint16_t leftControl = 59;
 } // namespace Key
 
-std::string utf8(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) out += static_cast<char>(c);
-        // The tests type ASCII only.
-    }
-    return out;
-}
-
-class WaylandKeyListenerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(user.ready());
-        // The previous test's input method leaves on the compositor's own schedule.
-        for (int i = 0; i < 100; ++i) {
-            const auto offer = surveyCompositor(true);
-            if (offer && offer->inputMethod == CompositorOffer::InputMethod::free) break;
-            std::this_thread::sleep_for(20ms);
-        }
-    }
-    void TearDown() override { Core::Language::setCurrent(Core::Language::english); }
-
-    std::unique_ptr<WaylandKeyListener> listen() {
-        auto listener = WaylandKeyListener::open(
-            loop, [this](const std::string& note) { notes.push_back(note); });
-        if (listener) listener->setSink([this](const Event& event) { events.push_back(event); });
-        return listener;
-    }
-
-    // The main loop runs (delivering what the listener hears) while the user acts on a thread
-    // of its own.
-    void whileListening(const std::function<void()>& act) {
-        std::thread acting([&] {
-            act();
-            loop.post([this] { loop.terminate(); });
-        });
-        loop.run();
-        acting.join();
-    }
-
-    // What the key presses heard type, as the bridge's translator would read them.
-    static std::u16string heardText(const std::vector<Event>& events,
-                                    const KeyboardLayout& layout) {
-        std::u16string text;
-        for (const Event& event : events) {
-            if (event.type() != EventType::keyDown) continue;
-            std::uint32_t state = 0;
-            if (event.flags() & EventFlag::shift) state |= ModifierState::shift;
-            if (event.flags() & EventFlag::alphaShift) state |= ModifierState::alphaLock;
-            if (event.flags() & EventFlag::option) state |= ModifierState::option;
-            if (auto typed = layout.translate(event.keyCode(), state)) text += *typed;
-        }
-        return text;
-    }
-
-    UserKeyboard user;
-    GLibMainLoop loop;
-    std::vector<std::string> notes;
-    std::vector<Event> events;
-};
+using WaylandKeyListenerTest = WaylandListeningTest;
 
 // A few hundred characters at about 15 ms a key reach a native entry exactly as typed, and the
 // listener hears every one of them.
@@ -117,9 +58,9 @@ TEST_F(WaylandKeyListenerTest, PlainTypingArrivesExactly) {
     });
     whileListening([&] {
         user.type(text, 15ms);
-        entry.waitForText(utf8(text), 10s);
+        entry.waitForText(asciiText(text), 10s);
     });
-    EXPECT_EQ(entry.text(), utf8(text));
+    EXPECT_EQ(entry.text(), asciiText(text));
     ASSERT_TRUE(listener->layout());
     std::u16string expected(text.begin(), text.end());
     EXPECT_EQ(heardText(events, *listener->layout()), expected);
