@@ -2,6 +2,7 @@
 
 #include "platform/glib/glib_main_loop.h"
 #include "platform/subscription.h"
+#include "platform/wayland/wayland_dispatch.h"
 #include "platform/wayland/wayland_roundtrip.h"
 #include "platform/wayland/wayland_seat_layout.h"
 #include "platform/wayland/wayland_socket.h"
@@ -15,11 +16,9 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <poll.h>
 #include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -160,16 +159,7 @@ struct WaylandKeyListener::Connection {
     // Everything the compositor sent, then what we have to say at once.
     void dispatch() {
         if (lost) return;
-        if (wl_display_prepare_read(display) == 0) {
-            pollfd readable{wl_display_get_fd(display), POLLIN, 0};
-            if (::poll(&readable, 1, 0) > 0) {
-                if (wl_display_read_events(display) != 0) return markLost();
-            } else {
-                wl_display_cancel_read(display);
-            }
-        }
-        if (wl_display_dispatch_pending(display) < 0) return markLost();
-        if (wl_display_flush(display) < 0 && errno != EAGAIN) return markLost();
+        if (!dispatchWaylandEvents(display)) return markLost();
         if (forwarded) {
             forwardDelay = Clock::now() - arrival;
             forwarded = false;
