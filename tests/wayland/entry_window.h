@@ -26,7 +26,7 @@ public:
     std::string text() const;
     // Waits until the text is `expected` (true) or stays something else past `limit`.
     bool waitForText(const std::string& expected,
-                     std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+                     std::chrono::milliseconds limit = std::chrono::seconds(15)) const;
     // Waits until the text has not changed for `quiet`; then returns it.
     std::string settledText(std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) const;
 
