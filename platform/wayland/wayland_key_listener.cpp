@@ -6,6 +6,7 @@
 #include "platform/wayland/wayland_roundtrip.h"
 #include "platform/wayland/wayland_seat_layout.h"
 #include "platform/wayland/wayland_socket.h"
+#include "platform/wayland/wayland_text_field.h"
 #include "platform/wayland/wayland_texts.h"
 #include "platform/wayland/wayland_virtual_keyboard.h"
 #include "platform/x11/x11_event_translation.h"
@@ -54,6 +55,7 @@ struct WaylandKeyListener::Connection {
     bool taken = false;
     bool lost = false;
     std::unique_ptr<WaylandVirtualKeyboard> channel;
+    std::unique_ptr<WaylandTextField> field;
     std::string keymapText; // the user's
     // Written on the main thread only; read by the poster under the lock.
     std::shared_ptr<const X11KeyboardLayout> layout;
@@ -101,6 +103,7 @@ struct WaylandKeyListener::Connection {
         keymapText = text;
         std::free(text);
         channel = std::make_unique<WaylandVirtualKeyboard>(display, keyboard);
+        field = std::make_unique<WaylandTextField>(loop, *channel);
         if (!channel->setUserKeymap(keymapText)) return false;
         setLayout(waylandSeatLayout(xkb, keymapText, 0));
         return layout != nullptr;
@@ -129,7 +132,10 @@ struct WaylandKeyListener::Connection {
 
     void takeKey(std::uint32_t time, std::uint32_t key, std::uint32_t state) {
         arrival = Clock::now();
-        channel->forwardKey(time, key, state);
+        if (field->holdingKeys())
+            field->holdKey(time, key, state);
+        else
+            channel->forwardKey(time, key, state);
         forwarded = true;
         const std::uint32_t xKey = key + 8;
         if (xKey > 255) return;
@@ -141,7 +147,10 @@ struct WaylandKeyListener::Connection {
 
     void takeModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                        std::uint32_t newGroup) {
-        channel->forwardModifiers(depressed, latched, locked, newGroup);
+        if (field->holdingKeys())
+            field->holdModifiers(depressed, latched, locked, newGroup);
+        else
+            channel->forwardModifiers(depressed, latched, locked, newGroup);
         coreState = static_cast<std::uint16_t>((depressed | latched | locked) & 0xFF);
         if (newGroup != group) {
             group = newGroup;
@@ -186,13 +195,21 @@ void bindGlobal(void* data, wl_registry* registry, uint32_t name, const char* in
 
 const wl_registry_listener registryListener = {bindGlobal, [](void*, wl_registry*, uint32_t) {}};
 
+WaylandTextField& fieldOf(void* data) {
+    return *static_cast<Connection*>(data)->field;
+}
+
 const zwp_input_method_v2_listener inputMethodListener = {
-    [](void*, zwp_input_method_v2*) {},
-    [](void*, zwp_input_method_v2*) {},
-    [](void*, zwp_input_method_v2*, const char*, uint32_t, uint32_t) {},
+    [](void* data, zwp_input_method_v2*) { fieldOf(data).activate(); },
+    [](void* data, zwp_input_method_v2*) { fieldOf(data).deactivate(); },
+    [](void* data, zwp_input_method_v2*, const char* text, uint32_t cursor, uint32_t) {
+        fieldOf(data).surroundingText(text, cursor);
+    },
     [](void*, zwp_input_method_v2*, uint32_t) {},
-    [](void*, zwp_input_method_v2*, uint32_t, uint32_t) {},
-    [](void*, zwp_input_method_v2*) {},
+    [](void* data, zwp_input_method_v2*, uint32_t, uint32_t purpose) {
+        fieldOf(data).contentType(purpose);
+    },
+    [](void* data, zwp_input_method_v2*) { fieldOf(data).done(); },
     [](void* data, zwp_input_method_v2*) {
         auto& c = *static_cast<Connection*>(data);
         if (c.taken) return;
@@ -233,6 +250,7 @@ std::unique_ptr<WaylandKeyListener> WaylandKeyListener::open(GLibMainLoop& loop,
     c->keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(c->keyboards, c->seat);
     if (!c->uploadDefaultKeymap()) return nullptr;
     c->inputMethod = zwp_input_method_manager_v2_get_input_method(c->inputMethods, c->seat);
+    c->field->setInputMethod(c->inputMethod);
     zwp_input_method_v2_add_listener(c->inputMethod, &inputMethodListener, c.get());
     if (!roundtripWithin(c->display, answerLimit)) return nullptr;
     if (!c->taken) {
@@ -266,6 +284,10 @@ void WaylandKeyListener::setSink(Sink sink) {
 std::shared_ptr<const X11KeyboardLayout> WaylandKeyListener::layout() const {
     std::lock_guard lock(connection_->layoutMutex);
     return connection_->layout;
+}
+
+WaylandTextField& WaylandKeyListener::textField() {
+    return *connection_->field;
 }
 
 WaylandVirtualKeyboard& WaylandKeyListener::keyboard() {

@@ -13,6 +13,7 @@ namespace Platform {
 class GLibMainLoop;
 class X11KeyboardLayout;
 class WaylandVirtualKeyboard;
+class WaylandTextField;
 
 // Hears every key of the seat through an input method's keyboard grab and passes each one on
 // at once, unchanged, through a virtual keyboard of its own, so that applications get the
@@ -45,6 +46,8 @@ public:
     std::shared_ptr<const X11KeyboardLayout> layout() const;
     // The keyboard the user's keys go on through, for ours to take the same way.
     WaylandVirtualKeyboard& keyboard();
+    // The focused field as the input method sees it, which can replace a trigger in one step.
+    WaylandTextField& textField();
     // From a key's arrival to its going out again, for the last key passed on.
     std::chrono::nanoseconds lastForwardDelay() const;
 

@@ -40,6 +40,9 @@ public:
     // keymap back.
     bool typeThroughOwnKeymap(const std::vector<std::uint32_t>& keysyms);
 
+    // Sends what waits in the connection.
+    void flush();
+
     // The user's locked core modifiers and group, for finding keys.
     std::uint8_t lockedModifiers() const;
     std::uint32_t group() const;
@@ -47,7 +50,6 @@ public:
 private:
     void sendUserModifiers();
     bool upload(std::string_view text);
-    void flush();
 
     wl_display* display_;
     zwp_virtual_keyboard_v1* keyboard_;
