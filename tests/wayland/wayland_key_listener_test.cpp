@@ -51,10 +51,12 @@ TEST_F(WaylandKeyListenerTest, PlainTypingArrivesExactly) {
     while (text.size() < 300)
         for (std::u32string_view piece : pieces)
             text += piece;
-    std::chrono::nanoseconds slowestForward{0};
+    // The forwarding time of the key before each one heard (a key's own is known after it).
+    std::vector<std::chrono::nanoseconds> forwards;
+    forwards.reserve(2 * text.size() + 16);
     listener->setSink([&](const Event& event) {
         events.push_back(event);
-        slowestForward = std::max(slowestForward, listener->lastForwardDelay());
+        forwards.push_back(listener->lastForwardDelay());
     });
     whileListening([&] {
         user.type(text, 15ms);
@@ -65,8 +67,11 @@ TEST_F(WaylandKeyListenerTest, PlainTypingArrivesExactly) {
     std::u16string expected(text.begin(), text.end());
     EXPECT_EQ(heardText(events, *listener->layout()), expected);
     EXPECT_TRUE(notes.empty());
-    std::cout << "forwarding: last key " << listener->lastForwardDelay().count()
-              << " ns from arrival to flush\n";
+    std::sort(forwards.begin(), forwards.end());
+    if (forwards.size() > 2)
+        std::cout << "forwarding from arrival to flush: median "
+                  << forwards[forwards.size() / 2].count() << " ns, max " << forwards.back().count()
+                  << " ns over " << forwards.size() << " events\n";
 }
 
 // Shift and Ctrl work in the application as without us, and the listener hears them as the
