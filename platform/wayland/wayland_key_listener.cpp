@@ -2,10 +2,9 @@
 
 #include "platform/glib/glib_main_loop.h"
 #include "platform/subscription.h"
-#include "platform/wayland/wayland_dispatch.h"
+#include "platform/wayland/wayland_client.h"
 #include "platform/wayland/wayland_roundtrip.h"
 #include "platform/wayland/wayland_seat_layout.h"
-#include "platform/wayland/wayland_socket.h"
 #include "platform/wayland/wayland_text_field.h"
 #include "platform/wayland/wayland_texts.h"
 #include "platform/wayland/wayland_virtual_keyboard.h"
@@ -165,10 +164,8 @@ struct WaylandKeyListener::Connection {
         deliver(Event(EventType::tapDisabledByTimeout));
     }
 
-    // Everything the compositor sent, then what we have to say at once.
-    void dispatch() {
-        if (lost) return;
-        if (!dispatchWaylandEvents(display)) return markLost();
+    // After each dispatch round: what was passed on has been flushed.
+    void noteForwarding() {
         if (forwarded) {
             forwardDelay = Clock::now() - arrival;
             forwarded = false;
@@ -235,14 +232,9 @@ const zwp_input_method_keyboard_grab_v2_listener grabListener = {
 } // namespace
 
 std::unique_ptr<WaylandKeyListener> WaylandKeyListener::open(GLibMainLoop& loop, Note note) {
-    if (!waylandSocketCanBePlaced()) return nullptr;
     auto c = std::make_unique<Connection>(loop, std::move(note));
-    if (!c->xkb) return nullptr;
-    c->display = wl_display_connect(nullptr);
-    if (!c->display) return nullptr;
-    c->registry = wl_display_get_registry(c->display);
-    wl_registry_add_listener(c->registry, &registryListener, c.get());
-    if (!roundtripWithin(c->display, answerLimit)) return nullptr;
+    if (!c->xkb || !connectToCompositor(c->display, c->registry, &registryListener, c.get()))
+        return nullptr;
     if (!c->seat || !c->inputMethods || !c->keyboards) return nullptr;
 
     // Our keyboard, with a keymap, before the grab: sway 1.7 crashes on a grab asked for
@@ -259,8 +251,8 @@ std::unique_ptr<WaylandKeyListener> WaylandKeyListener::open(GLibMainLoop& loop,
         if (!roundtripWithin(c->display, answerLimit)) return nullptr;
     }
     Connection* raw = c.get();
-    c->watch = loop.watchConnection(
-        wl_display_get_fd(c->display), [] { return false; }, [raw] { raw->dispatch(); });
+    c->watch = watchCompositor(
+        loop, c->display, [raw] { raw->noteForwarding(); }, [raw] { raw->markLost(); });
     return std::unique_ptr<WaylandKeyListener>(new WaylandKeyListener(std::move(c)));
 }
 

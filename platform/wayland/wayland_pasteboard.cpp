@@ -1,9 +1,8 @@
 #include "platform/wayland/wayland_pasteboard.h"
 
 #include "platform/glib/glib_main_loop.h"
-#include "platform/wayland/wayland_dispatch.h"
+#include "platform/wayland/wayland_client.h"
 #include "platform/wayland/wayland_roundtrip.h"
-#include "platform/wayland/wayland_socket.h"
 
 #include <wayland-client.h>
 #include <wlr-data-control-unstable-v1-client-protocol.h>
@@ -201,26 +200,17 @@ const wl_registry_listener registryListener = {bindGlobal, [](void*, wl_registry
 } // namespace
 
 std::unique_ptr<WaylandPasteboard> WaylandPasteboard::open(GLibMainLoop& loop) {
-    if (!waylandSocketCanBePlaced()) return nullptr;
     auto c = std::make_unique<Connection>();
-    c->display = wl_display_connect(nullptr);
-    if (!c->display) return nullptr;
-    c->registry = wl_display_get_registry(c->display);
-    wl_registry_add_listener(c->registry, &registryListener, c.get());
-    if (!roundtripWithin(c->display, 1000ms) || !c->seat || !c->manager) return nullptr;
+    if (!connectToCompositor(c->display, c->registry, &registryListener, c.get()) || !c->seat ||
+        !c->manager)
+        return nullptr;
     c->device = zwlr_data_control_manager_v1_get_data_device(c->manager, c->seat);
     zwlr_data_control_device_v1_add_listener(c->device, &deviceListener, c.get());
     // The current selection comes at once.
     if (!roundtripWithin(c->display, 1000ms)) return nullptr;
     Connection* raw = c.get();
-    c->watch = loop.watchConnection(
-        wl_display_get_fd(c->display), [] { return false; },
-        [raw] {
-            if (!dispatchWaylandEvents(raw->display)) {
-                raw->lost = true;
-                raw->watch.cancel();
-            }
-        });
+    c->watch = watchCompositor(
+        loop, c->display, [] {}, [raw] { raw->lost = true; });
     return std::unique_ptr<WaylandPasteboard>(new WaylandPasteboard(std::move(c)));
 }
 

@@ -2,9 +2,8 @@
 
 #include "platform/call_each_handler.h"
 #include "platform/glib/glib_main_loop.h"
-#include "platform/wayland/wayland_dispatch.h"
+#include "platform/wayland/wayland_client.h"
 #include "platform/wayland/wayland_roundtrip.h"
-#include "platform/wayland/wayland_socket.h"
 
 #include <wayland-client.h>
 #include <wlr-foreign-toplevel-management-unstable-v1-client-protocol.h>
@@ -71,8 +70,7 @@ struct WaylandWorkspace::Connection {
 
     // Once per round, with where it ended: a window closing hands the activation on in the
     // same round, and nothing was active for no one in between.
-    void dispatch() {
-        if (!dispatchWaylandEvents(display)) watch.cancel();
+    void tell() {
         if (!std::exchange(changed, false)) return;
         const std::optional<RunningApplication> now = frontmost;
         callEachHandler(handlers, now);
@@ -148,19 +146,15 @@ const wl_registry_listener registryListener = {bindGlobal, [](void*, wl_registry
 } // namespace
 
 std::unique_ptr<WaylandWorkspace> WaylandWorkspace::open(GLibMainLoop& loop) {
-    if (!waylandSocketCanBePlaced()) return nullptr;
     auto c = std::make_unique<Connection>();
-    c->display = wl_display_connect(nullptr);
-    if (!c->display) return nullptr;
-    c->registry = wl_display_get_registry(c->display);
-    wl_registry_add_listener(c->registry, &registryListener, c.get());
-    if (!roundtripWithin(c->display, 1000ms) || !c->manager) return nullptr;
+    if (!connectToCompositor(c->display, c->registry, &registryListener, c.get()) || !c->manager)
+        return nullptr;
     zwlr_foreign_toplevel_manager_v1_add_listener(c->manager, &managerListener, c.get());
     // Every window is announced at once, with its state.
     if (!roundtripWithin(c->display, 1000ms)) return nullptr;
     Connection* raw = c.get();
-    c->watch = loop.watchConnection(
-        wl_display_get_fd(c->display), [] { return false; }, [raw] { raw->dispatch(); });
+    c->watch = watchCompositor(
+        loop, c->display, [raw] { raw->tell(); }, [] {});
     return std::unique_ptr<WaylandWorkspace>(new WaylandWorkspace(std::move(c)));
 }
 

@@ -19,8 +19,9 @@ std::string asciiText(std::u32string_view text) {
 
 void WaylandListeningTest::SetUp() {
     ASSERT_TRUE(user.ready());
-    // The previous test's input method leaves on the compositor's own schedule.
-    for (int i = 0; i < 100; ++i) {
+    // The previous test's input method leaves on the compositor's own schedule (seconds on a
+    // loaded machine).
+    for (int i = 0; i < 500; ++i) {
         const auto offer = surveyCompositor(true);
         if (offer && offer->inputMethod == CompositorOffer::InputMethod::free) break;
         std::this_thread::sleep_for(20ms);

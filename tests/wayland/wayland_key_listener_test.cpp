@@ -136,13 +136,15 @@ TEST_F(WaylandKeyListenerTest, HeldKeyRepeatsAsWithoutUs) {
     }
     std::cout << "held 1.5 s: " << repeats[0] << " characters without the listener, " << repeats[1]
               << " with it\n";
-    // sway's default: 600 ms delay, 25 a second; generous for a loaded machine.
-    EXPECT_GE(repeats[0], 5u);
-    EXPECT_GE(repeats[1], 5u);
+    // sway's default is 600 ms delay and 25 a second, but GTK repeats only as fast as it
+    // draws: a loaded machine was seen giving 3. More than one character is a repeat.
+    EXPECT_GE(repeats[0], 2u);
+    EXPECT_GE(repeats[1], 2u);
     // GTK confirms each repeat with a round trip and, with an input method on the seat,
     // tells it the text after every character: somewhat fewer repeats under load.
     EXPECT_GE(repeats[1] * 3, repeats[0]);
-    EXPECT_LE(repeats[1], repeats[0] * 2);
+    // A release lost on the way repeats for ever (over a hundred in this time).
+    EXPECT_LE(repeats[1], repeats[0] * 3 + 10);
 }
 
 // Another input method holds the seat: we say so once, in the user's language, take nothing
