@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,13 +31,18 @@ TEST_F(WaylandTextFieldTest, ReplacesTheTriggerAndKeysTypedMeanwhileComeAfter) {
     std::optional<bool> replaced;
     std::atomic<bool> asked{false};
     bool tookText = false;
+    std::chrono::steady_clock::time_point askedAt, replacedAt;
     listener->setSink([&](const Event& event) {
         events.push_back(event);
         // The trigger's last key: "g" of ";sig".
         if (event.type() != EventType::keyDown || event.keyCode() != 5 || asked) return;
         asked = true;
         tookText = listener->textField().takesText();
-        listener->textField().replace(";sig", replacement, [&](bool done) { replaced = done; });
+        askedAt = std::chrono::steady_clock::now();
+        listener->textField().replace(";sig", replacement, [&](bool done) {
+            replaced = done;
+            replacedAt = std::chrono::steady_clock::now();
+        });
     });
     whileListening([&] {
         user.type(U"x ;sig", 15ms);
@@ -49,6 +55,9 @@ TEST_F(WaylandTextFieldTest, ReplacesTheTriggerAndKeysTypedMeanwhileComeAfter) {
     EXPECT_TRUE(tookText);
     EXPECT_EQ(replaced, std::optional<bool>(true));
     EXPECT_EQ(entry.text(), "x " + replacement + " ok");
+    std::cout << "replaced: the field showed the replacement "
+              << std::chrono::duration<double, std::milli>(replacedAt - askedAt).count()
+              << " ms after the trigger's last key was heard\n";
 }
 
 // A password field takes no text this way, and nothing is replaced there.
