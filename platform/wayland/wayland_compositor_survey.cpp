@@ -1,6 +1,7 @@
 #include "platform/wayland/wayland_compositor_survey.h"
 
 #include "platform/wayland/wayland_roundtrip.h"
+#include "platform/wayland/wayland_socket.h"
 
 #include <input-method-unstable-v2-client-protocol.h>
 #include <wayland-client.h>
@@ -94,14 +95,6 @@ bool askInputMethod(wl_display* display, Survey& survey) {
     return roundtripWithin(display, answerLimit);
 }
 
-// The socket's name is a path, or relative to an absolute XDG_RUNTIME_DIR.
-bool socketCanBePlaced() {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (name && name[0] == '/') return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && runtime[0] == '/';
-}
-
 struct DisplayDisconnect {
     void operator()(wl_display* display) const { wl_display_disconnect(display); }
 };
@@ -111,8 +104,7 @@ struct DisplayDisconnect {
 std::optional<CompositorOffer> surveyCompositor(bool askInputMethodToo) {
     // A socket handed over in WAYLAND_SOCKET is for the process's one real connection.
     if (const char* handed = std::getenv("WAYLAND_SOCKET"); handed && *handed) return std::nullopt;
-    // libwayland would print an error for a name it cannot place, every time it is asked.
-    if (!socketCanBePlaced()) return std::nullopt;
+    if (!waylandSocketCanBePlaced()) return std::nullopt;
     std::unique_ptr<wl_display, DisplayDisconnect> display(wl_display_connect(nullptr));
     if (!display) return std::nullopt;
     // Declared after the display: its proxies go first.

@@ -109,6 +109,17 @@ std::string waylandLacking(const std::optional<CompositorOffer>& offer) {
            onlyXWayland();
 }
 
+std::string waylandInputMethodTaken() {
+    return localized(
+        "Another input method (IBus, Fcitx5…) holds this Wayland seat; Vantrel does not take it "
+        "from it and cannot hear your typing in native Wayland windows. To use Vantrel there, "
+        "quit that input method (or keep it from starting with your session) and start Vantrel "
+        "again",
+        "此 Wayland 輸入座已被其他輸入法（IBus、Fcitx5…）占用；Vantrel 不會搶用，"
+        "因此無法在原生 Wayland 視窗中偵測你的輸入。若要在其中使用 Vantrel，"
+        "請結束該輸入法（或讓它不隨工作階段啟動），再重新啟動 Vantrel");
+}
+
 DesktopTexts waylandTexts(const std::optional<CompositorOffer>& offer) {
     DesktopTexts texts;
     texts.permissionsGuidance = localized(

@@ -14,6 +14,10 @@ namespace Platform {
 // One line for the log: what keeps the backend from opening.
 std::string waylandLacking(const std::optional<CompositorOffer>& offer);
 
+// Said once when another input method holds the seat the backend would listen on, with what
+// the user can do about it.
+std::string waylandInputMethodTaken();
+
 // `check`'s guidance, with what the compositor offers, item by item.
 DesktopTexts waylandTexts(const std::optional<CompositorOffer>& offer);
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/pasteboard.h"
+
+#include <chrono>
+#include <memory>
+
+namespace Platform {
+
+class GLibMainLoop;
+
+// The clipboard through wlr data-control (no surface, no focus needed): one item holding every
+// MIME type the selection's owner offers. What we write is served from memory by us; plain
+// text also under the names older applications ask for. The change count grows with every
+// selection set by anyone else, and with our own clearContents. Main loop thread only.
+class WaylandPasteboard final : public Pasteboard {
+public:
+    // Each data request is answered or given up on within this.
+    static constexpr auto requestLimit = std::chrono::seconds(1);
+
+    // Null when no compositor answers or it has no data-control manager.
+    static std::unique_ptr<WaylandPasteboard> open(GLibMainLoop& loop);
+    ~WaylandPasteboard() override;
+
+    std::int64_t changeCount() override;
+    std::size_t itemCount() override;
+    std::vector<std::string> types(std::size_t item) override;
+    std::optional<Bytes> data(std::size_t item, std::string_view type) override;
+    std::int64_t clearContents() override;
+    bool writeItems(const std::vector<PasteboardItem>& items) override;
+    std::optional<std::uint64_t> dataRequestCount() override;
+
+    struct Connection;
+
+private:
+    explicit WaylandPasteboard(std::unique_ptr<Connection> connection);
+    std::unique_ptr<Connection> connection_;
+};
+
+} // namespace Platform
