@@ -125,7 +125,11 @@ private:
                        std::optional<Bridge::ClipboardInjector::Saved> saved);
     // After an expansion stopped halfway: puts back what was erased of the user's while the
     // focus is still where it was, else says that it could not.
-    void retypeErased(OrderedTyping& typing, const FocusOrigin& origin);
+    void retypeErased(OrderedTyping& typing, const FocusOrigin& origin,
+                      const OrderedTyping::Wanted& asTyped);
+    // The text's place is no longer known: triggers typed up to now are left as typed.
+    void loseTrack();
+    void sayTriggerLeft(std::string message);
     void logPasteResult(Bridge::PasteResult result);
 
     ControllerEnvironment env_;
@@ -170,6 +174,15 @@ private:
     Bridge::ClipboardInjector clipboard_;
     // The primary selection, for applications that paste it (null where there is none).
     std::unique_ptr<Bridge::ClipboardInjector> primary_;
+    // Ordered typing: how many key presses of ours went out; events numbered below
+    // `unknownBefore_` landed where nothing can tell (never matched); while `keysOut_`, some
+    // of ours may still be on their way and land among the user's.
+    std::uint64_t keysPosted_ = 0;
+    std::uint64_t unknownBefore_ = 0;
+    bool keysOut_ = false;
+    std::chrono::microseconds lostAt_{0};
+    bool leftSaid_ = false;
+    bool leftBehind_ = false; // a trigger was left too far behind; not caught up since
 
     // Declared last: destroyed first, so no block runs on a half-destroyed controller.
     SerialQueue work_{"vantrel.work"};

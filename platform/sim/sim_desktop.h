@@ -88,9 +88,15 @@ public:
     // meanwhile land before the pasted text, as with X11 toolkits. 0 (the default): at once.
     void setPasteLatency(std::chrono::milliseconds latency,
                          LateFetch fetch = LateFetch::asOfShortcut);
+    // How long every event takes to reach the taps after it entered the stream, in the
+    // stream's order (X's RECORD reports events a little after the server took them).
+    // 0 (the default): at once.
+    void setTapLatency(std::chrono::microseconds latency);
     // The next `count` key presses we post (of `keyCode` only, when given) meet a key the
     // user holds: the system drops them and tells the taps, as X does.
     void dropPostedKeyDowns(int count, std::optional<std::uint16_t> keyCode = std::nullopt);
+    // While set, what we post still lands but the taps never hear of it (our echo is lost).
+    void loseEchoes(bool lose);
     // The system switches every enabled tap off for being slow.
     void timeOutTaps();
     // Every tap's connection dies: it reports being disabled and never comes back.
@@ -171,7 +177,7 @@ private:
         std::function<void()> handler;
     };
 
-    void enterStream(const Event& event);
+    void enterStream(const Event& event, bool toTaps = true);
     // The element a paste shortcut asks to paste into. Mutex held.
     std::optional<SimElementId> applyToFocusedElement(const Event& event);
     // `meant`: what the clipboard held at the shortcut, for a paste fetched later (X serves
@@ -210,6 +216,8 @@ private:
     bool secureInput_ = false;
     std::chrono::milliseconds pasteLatency_{0};
     LateFetch lateFetch_ = LateFetch::asOfShortcut;
+    std::chrono::microseconds tapLatency_{0};
+    bool loseEchoes_ = false;
     int keyDownsToDrop_ = 0;
     std::optional<std::uint16_t> keyToDrop_;
     bool accessibilityTrusted_ = true;

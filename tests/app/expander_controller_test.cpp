@@ -2,6 +2,7 @@
 
 #include "app/tap_log.h"
 #include "core/config/default_config.h"
+#include "core/text/grapheme.h"
 #include "core/text/language.h"
 #include "platform/key_codes.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -369,6 +371,12 @@ TEST_F(RunModeOnSimDesktop, ACancelledPasteLogsWhatHappened) {
              run.sim.clock.at(run.sim.clock.now() + 25ms, [&run] { run.sim.loop.shutdown(); });
          },
          "Shutting down; expansion cancelled"},
+        {"a caret key among our erasing, before the paste",
+         [](SimRunMode& run) {
+             run.sim.clock.at(run.sim.clock.now() + 3ms,
+                              [&run] { run.sim.user.press(Platform::KeyCode::leftArrow); });
+         },
+         "Could not follow where the keys landed; triggers typed meanwhile are left as typed"},
     };
     for (const Case& c : cases) {
         SimRunMode run(kConfig);
@@ -517,6 +525,115 @@ TEST_F(RunModeOnSimDesktop, AnExpansionFarBehindStillReadsTheLogOnceItHasErasedA
     }
 }
 
+// Words with a trigger about every ten keys, now and then glued to the next word, as a
+// typing tool or a remote desktop flushing its buffer sends them.
+struct SteadyText {
+    std::string text;
+    std::vector<std::string> pieces; // plain text and triggers, in order
+};
+
+SteadyText steadyText(std::size_t keys, const std::string& trigger, unsigned seed) {
+    static const char* const words[] = {"qin", "on", "be", "of", "are", "the", "sun", "a", "lo"};
+    std::minstd_rand random(seed);
+    SteadyText t;
+    std::string plain;
+    while (t.text.size() + plain.size() < keys) {
+        plain += words[random() % std::size(words)];
+        if (random() % 3 != 0) {
+            plain += ' ';
+            continue;
+        }
+        if (random() % 2 == 0) plain += ' ';
+        t.text += plain + trigger;
+        t.pieces.push_back(plain);
+        t.pieces.push_back(trigger);
+        plain.clear();
+    }
+    t.text += plain;
+    t.pieces.push_back(plain);
+    return t;
+}
+
+// How many triggers were replaced, or nothing when the field holds anything but the typed
+// text with each trigger either replaced or left as typed.
+std::optional<std::size_t> replacedTriggers(const SteadyText& typed, const std::string& trigger,
+                                            const std::string& replacement,
+                                            const std::string& field) {
+    std::size_t at = 0;
+    std::size_t replaced = 0;
+    for (const std::string& piece : typed.pieces) {
+        if (piece == trigger && field.compare(at, replacement.size(), replacement) == 0) {
+            at += replacement.size();
+            ++replaced;
+        } else if (field.compare(at, piece.size(), piece) == 0) {
+            at += piece.size();
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (at != field.size()) return std::nullopt;
+    return replaced;
+}
+
+TEST_F(RunModeOnSimDesktop, SustainedFastTypingNeverDestroysTheUsersText) {
+    // A key every few milliseconds for thousands of keys: expansions may fall behind and
+    // leave triggers as typed, but each one changes nothing but its own trigger.
+    struct Case {
+        const char* trigger;
+        const char* replacement;
+        std::chrono::microseconds interval;
+        std::chrono::microseconds tapLatency;
+        std::chrono::milliseconds pasteLatency = 0ms;
+    };
+    const Case cases[] = {
+        {";kb", "KEYS", 12ms, 0ms},      {";kb", "KEYS", 9ms, 3ms},
+        {";kb", "KEYS", 5ms, 3ms},       {";cc", "CLIP", 12ms, 0ms},
+        {";cc", "CLIP", 9ms, 3ms, 20ms}, {";cc", "CLIP", 5ms, 3ms, 20ms},
+    };
+    const std::size_t keys = 2000;
+    for (const Case& c : cases) {
+        SimRunMode run("snippets:\n"
+                       "  - trigger: \";kb\"\n    replace: KEYS\n    mode: keys\n"
+                       "  - trigger: \";cc\"\n    replace: CLIP\n    mode: clipboard\n");
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        run.sim.desktop.setTapLatency(c.tapLatency);
+        run.sim.desktop.setPasteLatency(c.pasteLatency);
+        run.clearLog();
+        const SteadyText typed = steadyText(keys, c.trigger, 7);
+        const auto start = run.sim.clock.now();
+        std::size_t i = 0;
+        for (std::string_view key : Core::splitGraphemes(typed.text))
+            run.sim.clock.at(start + c.interval * static_cast<int>(i++),
+                             [&run, key = std::string(key)] { run.sim.user.type(key); });
+        // From one scheduled moment to the next; the expansions' own waits move time too.
+        const auto end = start + c.interval * static_cast<int>(i) + 10s;
+        while (run.sim.clock.now() < end) {
+            const auto next = std::min(run.sim.clock.nextActionTime().value_or(end), end);
+            run.advance(std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::max(next - run.sim.clock.now(), std::chrono::microseconds(1000))));
+        }
+        const std::string name = std::string(c.trigger) + " every " +
+                                 std::to_string(c.interval.count()) + " µs, tap " +
+                                 std::to_string(c.tapLatency.count()) + " µs late";
+        const std::optional<std::size_t> replaced =
+            replacedTriggers(typed, c.trigger, c.replacement, run.fieldText());
+        std::string log;
+        for (const std::string& line : run.logLines())
+            log += line + "\n";
+        EXPECT_TRUE(replaced) << name << "\ntyped: " << typed.text << "\nfield: " << run.fieldText()
+                              << "\nlog:\n"
+                              << log;
+        const std::size_t triggers = typed.pieces.size() / 2;
+        if (replaced && *replaced < triggers) {
+            EXPECT_NE(log, "") << name << ": triggers left without a word";
+        }
+        if (replaced)
+            std::printf("%s: %zu of %zu triggers replaced\n", name.c_str(), *replaced, triggers);
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << name;
+    }
+}
+
 TEST_F(RunModeOnSimDesktop, ALongReplacementTypedWhileTheUserTypesOnEndsInOrder) {
     const std::string longText = "a longer keys-mode line of forty chars.";
     SimRunMode run("settings:\n  keys_max_length: 64\nsnippets:\n  - trigger: \";kl\"\n"
@@ -539,6 +656,43 @@ TEST_F(RunModeOnSimDesktop, ALongReplacementTypedWhileTheUserTypesOnEndsInOrder)
     // Each round stops at the first key of the user's among ours, so little is erased again:
     // the trigger, and about one Backspace per key that came in the way.
     EXPECT_LE(backspaces, 3 + more.size());
+}
+
+TEST_F(RunModeOnSimDesktop, WhatACorrectionErasedIsTypedAgainWhenItCannotFollow) {
+    // "x;sig and" lands whole before the expansion starts: its first round erases " and" and
+    // the trigger. A correction that stops short must not leave them erased.
+    struct Case {
+        const char* name;
+        std::function<void(SimRunMode&)> trouble;
+        std::string expected;
+    };
+    const std::string fast(120, 'k');
+    const Case cases[] = {
+        {"our keys stop coming back amid the erasing",
+         [](SimRunMode& run) {
+             const auto now = run.sim.clock.now();
+             run.sim.clock.at(now + 3ms, [&run] { run.sim.desktop.loseEchoes(true); });
+             run.sim.clock.at(now + 7ms, [&run] { run.sim.user.type("m"); });
+         },
+         "xRegards andm"},
+        {"a typist faster than the rounds for many of them",
+         [&fast](SimRunMode& run) {
+             const auto now = run.sim.clock.now();
+             for (std::size_t i = 0; i < fast.size(); ++i)
+                 run.sim.clock.at(now + std::chrono::microseconds(2500 * (i + 1)),
+                                  [&run] { run.sim.user.type("k"); });
+         },
+         "xRegards and" + fast},
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.clearLog();
+        c.trouble(run);
+        run.type("x;sig and");
+        run.advance(1000ms);
+        EXPECT_EQ(run.fieldText(), c.expected) << c.name;
+    }
 }
 
 TEST_F(RunModeOnSimDesktop, ACaretKeyAfterTheTriggerLeavesItAsTyped) {
