@@ -438,8 +438,9 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
         leftSaid_ = false;
 }
 
-void ExpanderController::retypeErased(OrderedTyping& typing, const FocusOrigin& origin,
-                                      const OrderedTyping::Wanted& asTyped) {
+void ExpanderController::retypeErased(
+    OrderedTyping& typing, const FocusOrigin& origin,
+    const std::function<std::vector<std::string>(const std::vector<std::string>&)>& asTyped) {
     // Typed anywhere else, the trigger would be the user's text in the wrong place.
     if (!poster_.focusLeft() && canInjectSince(origin))
         typing.settle(asTyped);

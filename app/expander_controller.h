@@ -125,8 +125,9 @@ private:
                        std::optional<Bridge::ClipboardInjector::Saved> saved);
     // After an expansion stopped halfway: puts back what was erased of the user's while the
     // focus is still where it was, else says that it could not.
-    void retypeErased(OrderedTyping& typing, const FocusOrigin& origin,
-                      const OrderedTyping::Wanted& asTyped);
+    void retypeErased(
+        OrderedTyping& typing, const FocusOrigin& origin,
+        const std::function<std::vector<std::string>(const std::vector<std::string>&)>& asTyped);
     // The text's place is no longer known: triggers typed up to now are left as typed.
     void loseTrack();
     void sayTriggerLeft(std::string message);

@@ -373,7 +373,7 @@ TEST_F(RunModeOnSimDesktop, ACancelledPasteLogsWhatHappened) {
          "Shutting down; expansion cancelled"},
         {"a caret key among our erasing, before the paste",
          [](SimRunMode& run) {
-             run.sim.clock.at(run.sim.clock.now() + 3ms,
+             run.sim.clock.at(run.sim.clock.now() + 33ms,
                               [&run] { run.sim.user.press(Platform::KeyCode::leftArrow); });
          },
          "Could not follow where the keys landed; triggers typed meanwhile are left as typed"},
