@@ -173,6 +173,22 @@ std::string triggerNotRetypedMessage() {
                      "觸發字刪除後焦點已移動，無法重新輸入觸發字");
 }
 
+std::string stoppedShortMessage() {
+    return localized("A key that may move the caret came before the expansion was done; what it "
+                     "had erased of the text after the trigger was not typed back",
+                     "展開完成前出現可能移動游標的按鍵，觸發字之後已刪除的文字未重新輸入");
+}
+
+std::string triggerNotRetypedMessage(const OrderedTyping& typing) {
+    if (typing.caretMoved())
+        return localized("A key that may move the caret came after the trigger was erased; it "
+                         "could not be typed back",
+                         "觸發字刪除後出現可能移動游標的按鍵，無法重新輸入觸發字");
+    return localized("Could not follow where the keys landed after the trigger was erased; it "
+                     "could not be typed back",
+                     "觸發字刪除後無法追蹤按鍵的落點，無法重新輸入觸發字");
+}
+
 // Every key the expansion posts asks first whether the focus is still the trigger's.
 class BoundPoster {
 public:
@@ -373,6 +389,7 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
         wanted.insert(wanted.end(), typed.begin(), typed.end());
         return wanted;
     };
+    bool retyping = false; // what was erased is being typed back; said there when it is not
     const auto place = [&] {
         if (!saved || text.empty()) {
             // Keys mode. Nothing is erased yet, so a moved focus leaves everything as it was.
@@ -421,14 +438,18 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
             !poster_.focusLeft()) {
             // Our erasing could not settle (a key of the user's that may move the caret came
             // amid it): the focus did not move.
-            typing.settle(asTyped);
+            retyping = true;
+            if (!typing.settle(asTyped) && typing.keysPosted() > 0)
+                env_.log(triggerNotRetypedMessage(typing));
             return;
         }
         logPasteResult(result);
+        retyping = erasing;
         if (erasing) retypeErased(typing, origin, asTyped);
     };
     place();
     mustFinish_.store(false);
+    if (typing.stoppedShort() && !retyping) env_.log(stoppedShortMessage());
     // The triggers in what it typed again come next, as far behind.
     if (typing.typedAfter() > OrderedTyping::maxBehind) leftBehind_ = true;
     keysPosted_ += typing.keysPosted();
@@ -442,10 +463,12 @@ void ExpanderController::retypeErased(
     OrderedTyping& typing, const FocusOrigin& origin,
     const std::function<std::vector<std::string>(const std::vector<std::string>&)>& asTyped) {
     // Typed anywhere else, the trigger would be the user's text in the wrong place.
-    if (!poster_.focusLeft() && canInjectSince(origin))
-        typing.settle(asTyped);
-    else
+    if (!poster_.focusLeft() && canInjectSince(origin)) {
+        if (!typing.settle(asTyped) && typing.keysPosted() > 0)
+            env_.log(triggerNotRetypedMessage(typing));
+    } else {
         env_.log(triggerNotRetypedMessage());
+    }
 }
 
 void ExpanderController::loseTrack() {

@@ -98,6 +98,10 @@ OrderedTyping::replay(const std::vector<TapLog::Entry>& entries, bool pasteAtSho
         case Source::user:
             if (e.event.kind() != Core::InputEvent::Kind::character) {
                 caretMoved_ = true;
+                // All of ours before it and the text then as wanted: nothing of ours was
+                // displaced, and the text is known up to the key.
+                if (r.keys == keys_.size() && r.pastes == pastes_.size())
+                    beforeCaret_ = std::move(r.tail);
                 return std::nullopt;
             }
             r.tail.userCharacter(e.event.text());
@@ -116,9 +120,17 @@ bool OrderedTyping::settle(const Wanted& wanted) {
     int stalls = 0;
     for (int idle = 0;;) {
         bool assumed = false;
+        beforeCaret_.reset();
         const std::optional<FieldTail> tail = landed(assumed);
         if (!tail) {
-            lost_ = lost_ || !keys_.empty();
+            // A shortcut or caret key that came after our last key and paste (Ctrl+U at a
+            // terminal's prompt during the clipboard's restore wait) displaced nothing of ours:
+            // where the text stands is known, and the next trigger is safe to expand.
+            if (caretMoved_ && beforeCaret_) {
+                stoppedShort_ = !beforeCaret_->fixTo(wanted(beforeCaret_->typed())).empty();
+            } else if (!keys_.empty()) {
+                lost_ = true;
+            }
             return false;
         }
         const FieldTail::Fix fix = tail->fixTo(wanted(tail->typed()));

@@ -86,6 +86,9 @@ public:
     // caret key came among our keys, our keys did not come back in time, or they never got
     // the text right. What the user has typed so far may sit anywhere.
     bool lost() const { return lost_; }
+    // A key that may move the caret came once all of ours had landed, before the text stood
+    // as wanted: it stays as it was then (what we had erased of the user's is not typed back).
+    bool stoppedShort() const { return stoppedShort_; }
     // Key presses of ours that went out (the paste shortcut included).
     std::size_t keysPosted() const { return keys_.size(); }
     // After our paste shortcut went out. The application may take the text later, after
@@ -140,7 +143,10 @@ private:
     bool pasteAtShortcut_ = false;
     bool pasteUnfetched_ = false;
     bool caretMoved_ = false;
+    // The text up to the caret key when all of ours had landed before it.
+    std::optional<Core::FieldTail> beforeCaret_;
     bool lost_ = false;
+    bool stoppedShort_ = false;
     bool farBehind_ = false;
 };
 

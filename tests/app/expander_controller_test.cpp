@@ -371,12 +371,15 @@ TEST_F(RunModeOnSimDesktop, ACancelledPasteLogsWhatHappened) {
              run.sim.clock.at(run.sim.clock.now() + 25ms, [&run] { run.sim.loop.shutdown(); });
          },
          "Shutting down; expansion cancelled"},
+        // Our erasing stops at the key, so nothing of ours is displaced; the trigger, half
+        // erased, cannot be typed back where the caret went.
         {"a caret key among our erasing, before the paste",
          [](SimRunMode& run) {
              run.sim.clock.at(run.sim.clock.now() + 33ms,
                               [&run] { run.sim.user.press(Platform::KeyCode::leftArrow); });
          },
-         "Could not follow where the keys landed; triggers typed meanwhile are left as typed"},
+         "A key that may move the caret came after the trigger was erased; it could not be "
+         "typed back"},
     };
     for (const Case& c : cases) {
         SimRunMode run(kConfig);
@@ -703,6 +706,61 @@ TEST_F(RunModeOnSimDesktop, ACaretKeyAfterTheTriggerLeavesItAsTyped) {
         run.sim.user.press(key);
         run.type("1");
         EXPECT_EQ(run.fieldText(), "x;sig1") << key;
+    }
+}
+
+constexpr std::uint16_t kKeyU = 32; // by ANSI position: Ctrl+U clears a shell's line
+
+TEST_F(RunModeOnSimDesktop, AShortcutRightAfterThePasteKeepsTheNextTrigger) {
+    // The replacement stood whole before the key came (a terminal's Ctrl+U at its prompt, an
+    // arrow): nothing of ours was displaced, so the next trigger is no less known.
+    struct Case {
+        const char* name;
+        std::uint16_t key;
+        Platform::EventFlags flags;
+    };
+    const Case cases[] = {
+        {"Ctrl+U", kKeyU, Platform::EventFlag::command},
+        {"Left", Platform::KeyCode::leftArrow, Platform::EventFlag::none},
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        run.clearLog();
+        // Inside the restore wait (the paste goes out at about +40 ms, the clipboard back
+        // 150 ms later), and the next trigger right after it.
+        const auto start = run.sim.clock.now();
+        run.sim.clock.at(start + 100ms, [&run, &c] { run.sim.user.press(c.key, c.flags); });
+        run.sim.clock.at(start + 120ms, [&run] { run.sim.user.type(";sig"); });
+        run.type("x;addr");
+        EXPECT_EQ(run.fieldText(), "x1 Main St, 台北 😀Regards") << c.name;
+        EXPECT_FALSE(run.logged("Could not follow where the keys landed; triggers typed "
+                                "meanwhile are left as typed"))
+            << c.name;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << c.name;
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, AShortcutBeforeTheUsersKeysAreTypedBackIsLogged) {
+    // "1" lands before the paste and is erased with the trigger; it is typed back after the
+    // clipboard's restore wait, which the key cuts short.
+    for (const std::uint16_t key : {kKeyU, Platform::KeyCode::leftArrow}) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        run.clearLog();
+        run.sim.clock.at(run.sim.clock.now() + 100ms, [&run, key] {
+            run.sim.user.press(key, key == kKeyU ? Platform::EventFlag::command
+                                                 : Platform::EventFlag::none);
+        });
+        run.type("x;addr1");
+        EXPECT_EQ(run.logLines(),
+                  std::vector<std::string>{"A key that may move the caret came before the "
+                                           "expansion was done; what it had erased of the text "
+                                           "after the trigger was not typed back"})
+            << key;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << key;
     }
 }
 
