@@ -41,7 +41,15 @@ ExpanderController::ExpanderController(ConfigStore store, ControllerEnvironment 
     : env_(std::move(env)), services_(env_.services), store_(std::move(store)),
       translator_(*services_.inputSources), frontmost_(*services_.workspace),
       focusWatcher_(*services_.accessibility), policy_(Config().policy(std::nullopt)),
-      poster_(*services_.eventPoster),
+      echoing_(*services_.eventPoster, *services_.eventTaps,
+               [this] {
+                   // The log belongs to the main thread; keys are posted on the work queue.
+                   if (services_.mainLoop->isMainThread())
+                       tapLog_.addOurKey();
+                   else
+                       services_.mainLoop->callSync([this] { tapLog_.addOurKey(); });
+               }),
+      poster_(echoing_),
       clipboard_(*services_.pasteboard, *services_.mainLoop, poster_, *services_.clock) {
     if (services_.primarySelection)
         primary_ = std::make_unique<Bridge::ClipboardInjector>(
@@ -358,6 +366,8 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
                                        std::optional<Bridge::ClipboardInjector::Saved> saved) {
     OrderedTyping typing(*services_.mainLoop, poster_, *services_.clock, tapLog_, tapNumber,
                          static_cast<std::size_t>(match.deleteCount), keysPosted_);
+    // Nothing will say when an application took a paste: taken where its shortcut went.
+    if (!services_.eventTaps->reportsOwnEvents()) typing.takePastesAtShortcut();
     switch (typing.begin(leftBehind_)) {
     case OrderedTyping::Refusal::none:
         if (!typing.farBehind()) leftBehind_ = false;

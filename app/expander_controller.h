@@ -5,6 +5,7 @@
 #include "app/serial_queue.h"
 #include "app/tap_log.h"
 #include "bridge/clipboard_injector.h"
+#include "bridge/echoing_poster.h"
 #include "bridge/event_tap.h"
 #include "bridge/focus_bound_poster.h"
 #include "bridge/focus_watcher.h"
@@ -170,6 +171,8 @@ private:
     bool secureInput_ = false;
     bool imeActive_ = false;
     std::uint16_t pasteKeyCode_ = Platform::KeyCode::v;
+    // Where the taps do not report our presses, each one is logged as it goes out.
+    Bridge::EchoingPoster echoing_;
     // Every key of an expansion goes through it, bound to the window the trigger was typed in.
     Bridge::FocusBoundPoster poster_;
     Bridge::ClipboardInjector clipboard_;

@@ -95,6 +95,8 @@ public:
     // keys the user typed meanwhile; the tap says when. `unfetched`: it had not taken it
     // yet when the clipboard went back.
     void notePaste(std::string text, bool unfetched = false);
+    // The tap never tells when an application took a paste.
+    void takePastesAtShortcut() { pasteAtShortcut_ = true; }
 
 private:
     // One of our key presses; the paste shortcut changes nothing by itself.

@@ -252,7 +252,7 @@ bool SimDesktop::post(const Event& event) {
         std::lock_guard lock(mutex_);
         if (!accessibilityTrusted_) return false;
         posted_.push_back(event);
-        echo = !loseEchoes_;
+        echo = !loseEchoes_ && reportsOwnEvents_;
         if (event.type() == EventType::keyDown && keyDownsToDrop_ > 0 &&
             (!keyToDrop_ || event.keyCode() == *keyToDrop_)) {
             --keyDownsToDrop_;
@@ -261,7 +261,7 @@ bool SimDesktop::post(const Event& event) {
     }
     if (!dropped) {
         enterStream(event, echo);
-    } else {
+    } else if (reportsOwnEvents_) {
         Event notice(EventType::ownKeyDropped);
         notice.setIntegerField(EventField::eventSourceUserData,
                                event.integerField(EventField::eventSourceUserData));
@@ -300,6 +300,13 @@ void SimDesktop::dropPostedKeyDowns(int count, std::optional<std::uint16_t> keyC
 void SimDesktop::loseEchoes(bool lose) {
     std::lock_guard lock(mutex_);
     loseEchoes_ = lose;
+}
+
+void SimDesktop::setReportsOwnEvents(bool reports) {
+    std::lock_guard lock(mutex_);
+    reportsOwnEvents_ = reports;
+    lateFetch_ = reports ? LateFetch::asOfShortcut : LateFetch::asOfFetch;
+    pasteboard_.setServesRequestsByTime(reports);
 }
 
 void SimDesktop::enterStream(const Event& event, bool toTaps) {
@@ -351,7 +358,7 @@ void SimDesktop::paste(SimElementId element, std::optional<std::string> meant) {
         if (!pasted) return;
         it->second.spec.text += *pasted;
     }
-    enterStream(Event(EventType::pasteboardDataSent));
+    enterStream(Event(EventType::pasteboardDataSent), reportsOwnEvents_);
 }
 
 void SimDesktop::deliverToTap(std::uint64_t id, const Event& event) {

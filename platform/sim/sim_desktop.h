@@ -11,6 +11,7 @@
 #include "platform/sim/sim_pasteboard.h"
 #include "platform/workspace.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -97,6 +98,9 @@ public:
     void dropPostedKeyDowns(int count, std::optional<std::uint16_t> keyCode = std::nullopt);
     // While set, what we post still lands but the taps never hear of it (our echo is lost).
     void loseEchoes(bool lose);
+    // A desktop whose taps never report what we post nor when an application takes a paste,
+    // and whose clipboard serves a late fetch what it holds then (as on Wayland), and says so.
+    void setReportsOwnEvents(bool reports);
     // The system switches every enabled tap off for being slow.
     void timeOutTaps();
     // Every tap's connection dies: it reports being disabled and never comes back.
@@ -125,6 +129,7 @@ public:
     bool post(const Event& event) override;
     // EventTaps
     std::unique_ptr<EventTapHandle> createListenOnlyTap(EventMask mask, Callback callback) override;
+    bool reportsOwnEvents() const override { return reportsOwnEvents_.load(); }
     // InputSources
     std::shared_ptr<const KeyboardLayout> currentKeyboardLayout() override;
     std::optional<InputSourceType> currentInputSourceType() override;
@@ -218,6 +223,7 @@ private:
     LateFetch lateFetch_ = LateFetch::asOfShortcut;
     std::chrono::microseconds tapLatency_{0};
     bool loseEchoes_ = false;
+    std::atomic<bool> reportsOwnEvents_{true};
     int keyDownsToDrop_ = 0;
     std::optional<std::uint16_t> keyToDrop_;
     bool accessibilityTrusted_ = true;

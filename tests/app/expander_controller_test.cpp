@@ -436,6 +436,8 @@ TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
         bool fetchesFromUs = false;                   // the clipboard lives in its owner, as on X11
     };
     const Case cases[] = {
+        {"x;sig", 0ms, "", "xRegards"},
+        {"x;addr1", 0ms, "", "x1 Main St, 台北 😀1"},
         {"x;sig12", 0ms, "", "xRegards12"},
         {"1;addr23", 0ms, "", "11 Main St, 台北 😀23"},
         {";sig;b", 0ms, "", "RegardsB"}, // a trigger completed among them still fires
@@ -451,18 +453,31 @@ TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
         {"x;addr1", 50ms, "9", "x1 Main St, 台北 😀19", 1500ms, true},
         {"x;addr1", 50ms, "9", "x1 Main St, 台北 😀19", 3000ms, true},
     };
-    for (const Case& c : cases) {
-        SimRunMode run(kConfig);
-        run.launch();
-        run.sim.pasteboard.copy(usersClipboard());
-        run.sim.desktop.setPasteLatency(c.pasteLatency);
-        run.sim.pasteboard.countDataRequests(c.fetchesFromUs);
-        if (*c.during)
-            run.sim.clock.at(run.sim.clock.now() + c.at,
-                             [&run, &c] { run.sim.user.type(c.during); });
-        run.type(c.typed);
-        EXPECT_EQ(run.fieldText(), c.expected) << c.typed;
-        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << c.typed;
+    // Without echoes (a Wayland virtual keyboard) our presses are placed as they go out; no
+    // desktop there says when an application fetched a paste, so the late fetches are
+    // for the echoing desktop only.
+    for (const bool echoes : {true, false}) {
+        for (const Case& c : cases) {
+            if (!echoes && c.pasteLatency.count() > 0) continue;
+            SimRunMode run(kConfig);
+            run.sim.desktop.setReportsOwnEvents(echoes);
+            run.launch();
+            run.sim.pasteboard.copy(usersClipboard());
+            if (c.pasteLatency.count() > 0) run.sim.desktop.setPasteLatency(c.pasteLatency);
+            run.sim.pasteboard.countDataRequests(c.fetchesFromUs);
+            if (*c.during)
+                run.sim.clock.at(run.sim.clock.now() + c.at,
+                                 [&run, &c] { run.sim.user.type(c.during); });
+            const auto start = run.sim.clock.now();
+            run.type(c.typed);
+            const std::string name = std::string(c.typed) + (echoes ? "" : ", no echoes");
+            EXPECT_EQ(run.fieldText(), c.expected) << name;
+            EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << name;
+            // Nothing waits for an echo that does not come (it once took a second).
+            if (std::string(c.typed) == "x;sig") {
+                EXPECT_LT(run.sim.clock.now() - start, 100ms) << name;
+            }
+        }
     }
 }
 
