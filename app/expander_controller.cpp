@@ -41,7 +41,15 @@ ExpanderController::ExpanderController(ConfigStore store, ControllerEnvironment 
     : env_(std::move(env)), services_(env_.services), store_(std::move(store)),
       translator_(*services_.inputSources), frontmost_(*services_.workspace),
       focusWatcher_(*services_.accessibility), policy_(Config().policy(std::nullopt)),
-      poster_(*services_.eventPoster),
+      echoing_(*services_.eventPoster, *services_.eventTaps,
+               [this] {
+                   // The log belongs to the main thread; keys are posted on the work queue.
+                   if (services_.mainLoop->isMainThread())
+                       tapLog_.addOurKey();
+                   else
+                       services_.mainLoop->callSync([this] { tapLog_.addOurKey(); });
+               }),
+      poster_(echoing_),
       clipboard_(*services_.pasteboard, *services_.mainLoop, poster_, *services_.clock) {
     if (services_.primarySelection)
         primary_ = std::make_unique<Bridge::ClipboardInjector>(
@@ -69,6 +77,25 @@ void ExpanderController::releaseOnMainLoop(std::shared_ptr<ExpanderController> s
 void ExpanderController::process(const InputEvent& event, std::optional<std::uint64_t> tapNumber) {
     // Only an expansion of this event or a later one reads the log, from after its event.
     if (tapNumber) tapLog_.keepFrom(*tapNumber + 1);
+    if (keysOut_ && tapNumber) {
+        // Until every key of ours is back, a key of the user's may have landed among them.
+        const std::uint64_t echoes = tapLog_.echoes();
+        if (echoes >= keysPosted_) {
+            keysOut_ = false;
+            unknownBefore_ = std::max(unknownBefore_, tapLog_.lastEcho() + 1);
+        } else if (services_.clock->now() - lostAt_ > std::chrono::seconds(5)) {
+            // Never coming back (the tap lost them): counted as gone.
+            keysPosted_ = echoes;
+            keysOut_ = false;
+            unknownBefore_ = std::max(unknownBefore_, *tapNumber + 1);
+        } else {
+            unknownBefore_ = std::max(unknownBefore_, *tapNumber + 1);
+        }
+    }
+    if (tapNumber && *tapNumber < unknownBefore_) {
+        engine_.handle(InputEvent::reset());
+        return;
+    }
     const bool allowed = !quitting_.load(std::memory_order_relaxed) && config_.settings.enabled &&
                          !paused_ && !secureInput_ && policy_.expansionEnabled &&
                          (config_.settings.expandWhenIMEActive || !imeActive_);
@@ -154,6 +181,22 @@ std::string triggerNotRetypedMessage() {
                      "觸發字刪除後焦點已移動，無法重新輸入觸發字");
 }
 
+std::string stoppedShortMessage() {
+    return localized("A key that may move the caret came before the expansion was done; what it "
+                     "had erased of the text after the trigger was not typed back",
+                     "展開完成前出現可能移動游標的按鍵，觸發字之後已刪除的文字未重新輸入");
+}
+
+std::string triggerNotRetypedMessage(const OrderedTyping& typing) {
+    if (typing.caretMoved())
+        return localized("A key that may move the caret came after the trigger was erased; it "
+                         "could not be typed back",
+                         "觸發字刪除後出現可能移動游標的按鍵，無法重新輸入觸發字");
+    return localized("Could not follow where the keys landed after the trigger was erased; it "
+                     "could not be typed back",
+                     "觸發字刪除後無法追蹤按鍵的落點，無法重新輸入觸發字");
+}
+
 // Every key the expansion posts asks first whether the focus is still the trigger's.
 class BoundPoster {
 public:
@@ -187,6 +230,18 @@ std::string notSavedInTerminalMessage() {
     return localized("The clipboard could not be saved, and typing this replacement into a "
                      "terminal would run a command; expansion cancelled",
                      "無法儲存剪貼簿，而在終端機逐字輸入此替換文字會執行指令，取消展開");
+}
+
+std::string lostTrackMessage() {
+    return localized("Could not follow where the keys landed; triggers typed meanwhile are left "
+                     "as typed",
+                     "無法追蹤按鍵的落點，期間輸入的觸發字保留原樣");
+}
+
+std::string leftBehindMessage() {
+    return localized("Typing ran far ahead of the expansions; triggers are left as typed until "
+                     "they catch up",
+                     "輸入遠遠超前展開，追上之前觸發字保留原樣");
 }
 
 std::string shuttingDownMessage() {
@@ -310,69 +365,137 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
                                        const PastePlan& plan,
                                        std::optional<Bridge::ClipboardInjector::Saved> saved) {
     OrderedTyping typing(*services_.mainLoop, poster_, *services_.clock, tapLog_, tapNumber,
-                         static_cast<std::size_t>(match.deleteCount));
-    if (!typing.begin()) return; // a caret key came: the trigger stays as typed
+                         static_cast<std::size_t>(match.deleteCount), keysPosted_);
+    // Nothing will say when an application took a paste: taken where its shortcut went.
+    if (!services_.eventTaps->reportsOwnEvents()) typing.takePastesAtShortcut();
+    switch (typing.begin(leftBehind_)) {
+    case OrderedTyping::Refusal::none:
+        if (!typing.farBehind()) leftBehind_ = false;
+        break;
+    case OrderedTyping::Refusal::caretMoved: // the user moved on: the trigger stays as typed
+        return;
+    case OrderedTyping::Refusal::unknown:
+        sayTriggerLeft(lostTrackMessage());
+        return;
+    case OrderedTyping::Refusal::behind:
+        leftBehind_ = true;
+        sayTriggerLeft(leftBehindMessage());
+        return;
+    }
     std::vector<std::string> replacement;
     for (std::string_view c : splitGraphemes(text))
         replacement.emplace_back(c);
+    std::vector<std::string> trigger;
+    for (std::string_view c : splitGraphemes(match.snippet().trigger))
+        trigger.emplace_back(c);
+    const auto asTyped = [&](const std::vector<std::string>& typed) {
+        std::vector<std::string> wanted = trigger;
+        wanted.insert(wanted.end(), typed.begin(), typed.end());
+        return wanted;
+    };
     const auto cleared = [](const std::vector<std::string>&) { return std::vector<std::string>{}; };
     const auto replaced = [&](const std::vector<std::string>& typed) {
         std::vector<std::string> wanted = replacement;
         wanted.insert(wanted.end(), typed.begin(), typed.end());
         return wanted;
     };
-    if (!saved || text.empty()) {
-        // Keys mode. Nothing is erased yet, so a moved focus leaves everything as it was.
-        if (!text.empty() && !canInjectSince(origin)) {
-            env_.log(focusMovedMessage());
+    bool retyping = false; // what was erased is being typed back; said there when it is not
+    const auto place = [&] {
+        if (!saved || text.empty()) {
+            // Keys mode. Nothing is erased yet, so a moved focus leaves everything as it was.
+            if (!text.empty() && !canInjectSince(origin)) {
+                env_.log(focusMovedMessage());
+                return;
+            }
+            if (!beginErasing()) return;
+            // Keys the user typed in the window switched to also stop the typing here.
+            const bool whole = typing.settle(replaced);
+            mustFinish_.store(false);
+            if (poster_.focusLeft() || (!whole && !windowsStay(origin)))
+                env_.log(focusMovedWhileTypingMessage());
             return;
         }
-        if (!beginErasing()) return;
-        // Keys the user typed in the window switched to also stop the typing here.
-        const bool whole = typing.settle(replaced);
-        mustFinish_.store(false);
-        if (poster_.focusLeft() || (!whole && !windowsStay(origin)))
-            env_.log(focusMovedWhileTypingMessage());
-        return;
-    }
-    // Nothing of the user's may stand where the paste goes; it is typed again after it. It
-    // is erased only once the clipboard is ready and the focus is seen where it was, right
-    // before the shortcut, so that a focus moving meanwhile finds the user's text whole.
-    bool erasing = false;
-    const Bridge::PasteResult result = plan.injector->inject(
-        std::move(*saved), text, plan.keys, policy_.prePasteDelayMs, policy_.restoreDelayMs,
-        [&] {
-            if (!canInjectSince(origin) || !beginErasing()) return false;
-            erasing = true;
-            // When our keys do not come back in time, the paste goes
-            // ahead as it always did; only a caret key stops it.
-            const bool erased = typing.settle(cleared) || !typing.caretMoved();
-            return erased && !poster_.focusLeft();
-        },
-        [this] { mustFinish_.store(false); });
-    if (result == Bridge::PasteResult::pasted) {
-        typing.notePaste(text, plan.injector->fetchOutstanding());
-        typing.settle(replaced);
-        return;
-    }
-    if (result == Bridge::PasteResult::changed && !InjectionPlanner::mayType(text, plan.terminal)) {
-        env_.log(terminalTypingMessage());
-    } else if (result == Bridge::PasteResult::changed && canInjectSince(origin)) {
-        // The user copied something meanwhile: the clipboard is theirs; typed instead.
-        typing.settle(replaced);
-        return;
-    }
-    logPasteResult(result);
-    if (erasing) retypeErased(typing, origin);
+        // Nothing of the user's may stand where the paste goes; it is typed again after it. It
+        // is erased only once the clipboard is ready and the focus is seen where it was, right
+        // before the shortcut, so that a focus moving meanwhile finds the user's text whole.
+        bool erasing = false;
+        bool focusKept = true;
+        const Bridge::PasteResult result = plan.injector->inject(
+            std::move(*saved), text, plan.keys, policy_.prePasteDelayMs, policy_.restoreDelayMs,
+            [&] {
+                focusKept = canInjectSince(origin);
+                if (!focusKept || !beginErasing()) return false;
+                erasing = true;
+                // Pasted only where the text is known to stand cleared.
+                return typing.settle(cleared) && !poster_.focusLeft();
+            },
+            [this] { mustFinish_.store(false); });
+        if (result == Bridge::PasteResult::pasted) {
+            typing.notePaste(text, plan.injector->fetchOutstanding());
+            typing.settle(replaced);
+            return;
+        }
+        if (result == Bridge::PasteResult::changed &&
+            !InjectionPlanner::mayType(text, plan.terminal)) {
+            env_.log(terminalTypingMessage());
+        } else if (result == Bridge::PasteResult::changed && canInjectSince(origin)) {
+            // The user copied something meanwhile: the clipboard is theirs; typed instead.
+            typing.settle(replaced);
+            return;
+        }
+        // What was erased of the user's, the trigger included, comes back.
+        if (erasing && result == Bridge::PasteResult::focusMoved && focusKept &&
+            !poster_.focusLeft()) {
+            // Our erasing could not settle (a key of the user's that may move the caret came
+            // amid it): the focus did not move.
+            retyping = true;
+            if (!typing.settle(asTyped) && typing.keysPosted() > 0)
+                env_.log(triggerNotRetypedMessage(typing));
+            return;
+        }
+        logPasteResult(result);
+        retyping = erasing;
+        if (erasing) retypeErased(typing, origin, asTyped);
+    };
+    place();
     mustFinish_.store(false);
+    if (typing.stoppedShort() && !retyping) env_.log(stoppedShortMessage());
+    // The triggers in what it typed again come next, as far behind.
+    if (typing.typedAfter() > OrderedTyping::maxBehind) leftBehind_ = true;
+    keysPosted_ += typing.keysPosted();
+    if (typing.lost())
+        loseTrack();
+    else if (typing.keysPosted() > 0)
+        leftSaid_ = false;
 }
 
-void ExpanderController::retypeErased(OrderedTyping& typing, const FocusOrigin& origin) {
+void ExpanderController::retypeErased(
+    OrderedTyping& typing, const FocusOrigin& origin,
+    const std::function<std::vector<std::string>(const std::vector<std::string>&)>& asTyped) {
     // Typed anywhere else, the trigger would be the user's text in the wrong place.
-    if (!poster_.focusLeft() && canInjectSince(origin))
-        typing.settle([](const std::vector<std::string>& typed) { return typed; });
-    else
+    if (!poster_.focusLeft() && canInjectSince(origin)) {
+        if (!typing.settle(asTyped) && typing.keysPosted() > 0)
+            env_.log(triggerNotRetypedMessage(typing));
+    } else {
         env_.log(triggerNotRetypedMessage());
+    }
+}
+
+void ExpanderController::loseTrack() {
+    engine_.handle(InputEvent::reset());
+    keysOut_ = true;
+    lostAt_ = services_.clock->now();
+    std::uint64_t next = 0;
+    services_.mainLoop->callSync([&] { next = tapLog_.next(); });
+    unknownBefore_ = std::max(unknownBefore_, next);
+    sayTriggerLeft(lostTrackMessage());
+}
+
+// Once for a stretch of triggers left behind, not once for each.
+void ExpanderController::sayTriggerLeft(std::string message) {
+    if (leftSaid_) return;
+    leftSaid_ = true;
+    env_.log(message);
 }
 
 void ExpanderController::logPasteResult(Bridge::PasteResult result) {

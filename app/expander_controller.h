@@ -5,6 +5,7 @@
 #include "app/serial_queue.h"
 #include "app/tap_log.h"
 #include "bridge/clipboard_injector.h"
+#include "bridge/echoing_poster.h"
 #include "bridge/event_tap.h"
 #include "bridge/focus_bound_poster.h"
 #include "bridge/focus_watcher.h"
@@ -125,7 +126,12 @@ private:
                        std::optional<Bridge::ClipboardInjector::Saved> saved);
     // After an expansion stopped halfway: puts back what was erased of the user's while the
     // focus is still where it was, else says that it could not.
-    void retypeErased(OrderedTyping& typing, const FocusOrigin& origin);
+    void retypeErased(
+        OrderedTyping& typing, const FocusOrigin& origin,
+        const std::function<std::vector<std::string>(const std::vector<std::string>&)>& asTyped);
+    // The text's place is no longer known: triggers typed up to now are left as typed.
+    void loseTrack();
+    void sayTriggerLeft(std::string message);
     void logPasteResult(Bridge::PasteResult result);
 
     ControllerEnvironment env_;
@@ -165,11 +171,22 @@ private:
     bool secureInput_ = false;
     bool imeActive_ = false;
     std::uint16_t pasteKeyCode_ = Platform::KeyCode::v;
+    // Where the taps do not report our presses, each one is logged as it goes out.
+    Bridge::EchoingPoster echoing_;
     // Every key of an expansion goes through it, bound to the window the trigger was typed in.
     Bridge::FocusBoundPoster poster_;
     Bridge::ClipboardInjector clipboard_;
     // The primary selection, for applications that paste it (null where there is none).
     std::unique_ptr<Bridge::ClipboardInjector> primary_;
+    // Ordered typing: how many key presses of ours went out; events numbered below
+    // `unknownBefore_` landed where nothing can tell (never matched); while `keysOut_`, some
+    // of ours may still be on their way and land among the user's.
+    std::uint64_t keysPosted_ = 0;
+    std::uint64_t unknownBefore_ = 0;
+    bool keysOut_ = false;
+    std::chrono::microseconds lostAt_{0};
+    bool leftSaid_ = false;
+    bool leftBehind_ = false; // a trigger was left too far behind; not caught up since
 
     // Declared last: destroyed first, so no block runs on a half-destroyed controller.
     SerialQueue work_{"vantrel.work"};

@@ -17,12 +17,19 @@ std::uint64_t TapLog::addUser(const Core::InputEvent& event) {
     return add({0, Source::user, event});
 }
 
+std::uint64_t TapLog::addEcho(Source source) {
+    const std::uint64_t number = add({0, source, Core::InputEvent::reset()});
+    lastEcho_.store(number, std::memory_order_relaxed);
+    echoes_.store(echoes_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    return number;
+}
+
 std::uint64_t TapLog::addOurKey() {
-    return add({0, Source::ourKey, Core::InputEvent::reset()});
+    return addEcho(Source::ourKey);
 }
 
 std::uint64_t TapLog::addOurKeyDropped() {
-    return add({0, Source::ourKeyDropped, Core::InputEvent::reset()});
+    return addEcho(Source::ourKeyDropped);
 }
 
 std::uint64_t TapLog::addOurPaste() {

@@ -33,6 +33,10 @@ public:
     std::uint64_t addOurPaste();
     // Any thread: entries below `number` will not be read again (the work queue is past them).
     void keepFrom(std::uint64_t number) { keepFrom_.store(number, std::memory_order_relaxed); }
+    // Any thread: how many of our key presses came back or were dropped, and the number of
+    // the last such entry.
+    std::uint64_t echoes() const { return echoes_.load(std::memory_order_acquire); }
+    std::uint64_t lastEcho() const { return lastEcho_.load(std::memory_order_relaxed); }
     // The number the next entry will get.
     std::uint64_t next() const { return first_ + entries_.size(); }
     // True while every entry from `number` on is still kept.
@@ -42,8 +46,11 @@ public:
 
 private:
     std::uint64_t add(Entry entry);
+    std::uint64_t addEcho(Source source);
 
     std::atomic<std::uint64_t> keepFrom_{1};
+    std::atomic<std::uint64_t> echoes_{0};
+    std::atomic<std::uint64_t> lastEcho_{0};
     std::uint64_t first_ = 1;
     std::deque<Entry> entries_;
 };

@@ -17,6 +17,10 @@ public:
     using Callback = std::function<void(const Event&)>;
 
     virtual ~EventTaps() = default;
+    // Whether taps also report the key presses we post, in order with the user's, and the
+    // moments an application takes our pasted text (X11's RECORD does; a Wayland input
+    // method or virtual keyboard does not). Without it nothing of ours ever comes back.
+    virtual bool reportsOwnEvents() const { return true; }
     // Null when the system refuses (for example without the input-monitoring permission).
     // The new tap is enabled.
     virtual std::unique_ptr<EventTapHandle> createListenOnlyTap(EventMask mask,

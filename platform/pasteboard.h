@@ -29,6 +29,9 @@ public:
     static constexpr std::string_view plainTextType = "text/plain;charset=utf-8";
 
     virtual ~Pasteboard() = default;
+    // Whether a request is served by the time it carries (X11: what the selection held at
+    // the paste shortcut, even once it has changed since); else by what it holds when asked.
+    virtual bool servesRequestsByTime() const { return true; }
     // Grows with every change of ownership or contents, by anyone (on X11: each XFIXES
     // owner change).
     virtual std::int64_t changeCount() = 0;

@@ -43,4 +43,10 @@ void SimClock::at(std::chrono::microseconds time, std::function<void()> action) 
     actions_.emplace(time, std::move(action));
 }
 
+std::optional<std::chrono::microseconds> SimClock::nextActionTime() {
+    std::lock_guard lock(mutex_);
+    if (actions_.empty()) return std::nullopt;
+    return actions_.begin()->first;
+}
+
 } // namespace Platform

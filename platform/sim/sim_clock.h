@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace Platform {
 
@@ -19,6 +20,8 @@ public:
     void advance(std::chrono::microseconds duration);
     void advanceTo(std::chrono::microseconds time);
     void at(std::chrono::microseconds time, std::function<void()> action);
+    // When the earliest action still to run is due.
+    std::optional<std::chrono::microseconds> nextActionTime();
 
 private:
     std::mutex mutex_;

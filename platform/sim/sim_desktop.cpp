@@ -247,10 +247,12 @@ void SimDesktop::deliverFromOtherProgram(const Event& event) {
 
 bool SimDesktop::post(const Event& event) {
     bool dropped = false;
+    bool echo = true;
     {
         std::lock_guard lock(mutex_);
         if (!accessibilityTrusted_) return false;
         posted_.push_back(event);
+        echo = !loseEchoes_ && reportsOwnEvents_;
         if (event.type() == EventType::keyDown && keyDownsToDrop_ > 0 &&
             (!keyToDrop_ || event.keyCode() == *keyToDrop_)) {
             --keyDownsToDrop_;
@@ -258,8 +260,8 @@ bool SimDesktop::post(const Event& event) {
         }
     }
     if (!dropped) {
-        enterStream(event);
-    } else {
+        enterStream(event, echo);
+    } else if (reportsOwnEvents_) {
         Event notice(EventType::ownKeyDropped);
         notice.setIntegerField(EventField::eventSourceUserData,
                                event.integerField(EventField::eventSourceUserData));
@@ -284,31 +286,57 @@ void SimDesktop::setPasteLatency(std::chrono::milliseconds latency, LateFetch fe
     lateFetch_ = fetch;
 }
 
+void SimDesktop::setTapLatency(std::chrono::microseconds latency) {
+    std::lock_guard lock(mutex_);
+    tapLatency_ = latency;
+}
+
 void SimDesktop::dropPostedKeyDowns(int count, std::optional<std::uint16_t> keyCode) {
     std::lock_guard lock(mutex_);
     keyDownsToDrop_ = count;
     keyToDrop_ = keyCode;
 }
 
-void SimDesktop::enterStream(const Event& event) {
+void SimDesktop::loseEchoes(bool lose) {
+    std::lock_guard lock(mutex_);
+    loseEchoes_ = lose;
+}
+
+void SimDesktop::setReportsOwnEvents(bool reports) {
+    std::lock_guard lock(mutex_);
+    reportsOwnEvents_ = reports;
+    lateFetch_ = reports ? LateFetch::asOfShortcut : LateFetch::asOfFetch;
+    pasteboard_.setServesRequestsByTime(reports);
+}
+
+void SimDesktop::enterStream(const Event& event, bool toTaps) {
     std::vector<std::uint64_t> receivers;
     std::optional<SimElementId> pasteInto;
     std::chrono::milliseconds pasteLatency{0};
     LateFetch lateFetch = LateFetch::asOfShortcut;
+    std::chrono::microseconds tapLatency{0};
     {
         std::lock_guard lock(mutex_);
         const auto type = event.type();
         const bool keyboard = type == EventType::keyDown || type == EventType::keyUp ||
                               type == EventType::flagsChanged;
         for (const auto& [id, tap] : taps_)
-            if (tap.enabled && (tap.mask & eventMaskBit(type)) && !(keyboard && secureInput_))
+            if (toTaps && tap.enabled && (tap.mask & eventMaskBit(type)) &&
+                !(keyboard && secureInput_))
                 receivers.push_back(id);
         pasteInto = applyToFocusedElement(event);
         pasteLatency = pasteLatency_;
         lateFetch = lateFetch_;
+        tapLatency = tapLatency_;
     }
-    for (auto id : receivers)
-        loop_.post([this, id, event] { deliverToTap(id, event); });
+    const auto deliver = [this, receivers, event] {
+        for (auto id : receivers)
+            loop_.post([this, id, event] { deliverToTap(id, event); });
+    };
+    if (tapLatency.count() == 0)
+        deliver();
+    else
+        clock_.at(clock_.now() + tapLatency, deliver);
     if (!pasteInto) return;
     if (pasteLatency.count() == 0)
         paste(*pasteInto);
@@ -330,7 +358,7 @@ void SimDesktop::paste(SimElementId element, std::optional<std::string> meant) {
         if (!pasted) return;
         it->second.spec.text += *pasted;
     }
-    enterStream(Event(EventType::pasteboardDataSent));
+    enterStream(Event(EventType::pasteboardDataSent), reportsOwnEvents_);
 }
 
 void SimDesktop::deliverToTap(std::uint64_t id, const Event& event) {

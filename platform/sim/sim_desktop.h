@@ -11,6 +11,7 @@
 #include "platform/sim/sim_pasteboard.h"
 #include "platform/workspace.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -88,9 +89,18 @@ public:
     // meanwhile land before the pasted text, as with X11 toolkits. 0 (the default): at once.
     void setPasteLatency(std::chrono::milliseconds latency,
                          LateFetch fetch = LateFetch::asOfShortcut);
+    // How long every event takes to reach the taps after it entered the stream, in the
+    // stream's order (X's RECORD reports events a little after the server took them).
+    // 0 (the default): at once.
+    void setTapLatency(std::chrono::microseconds latency);
     // The next `count` key presses we post (of `keyCode` only, when given) meet a key the
     // user holds: the system drops them and tells the taps, as X does.
     void dropPostedKeyDowns(int count, std::optional<std::uint16_t> keyCode = std::nullopt);
+    // While set, what we post still lands but the taps never hear of it (our echo is lost).
+    void loseEchoes(bool lose);
+    // A desktop whose taps never report what we post nor when an application takes a paste,
+    // and whose clipboard serves a late fetch what it holds then (as on Wayland), and says so.
+    void setReportsOwnEvents(bool reports);
     // The system switches every enabled tap off for being slow.
     void timeOutTaps();
     // Every tap's connection dies: it reports being disabled and never comes back.
@@ -119,6 +129,7 @@ public:
     bool post(const Event& event) override;
     // EventTaps
     std::unique_ptr<EventTapHandle> createListenOnlyTap(EventMask mask, Callback callback) override;
+    bool reportsOwnEvents() const override { return reportsOwnEvents_.load(); }
     // InputSources
     std::shared_ptr<const KeyboardLayout> currentKeyboardLayout() override;
     std::optional<InputSourceType> currentInputSourceType() override;
@@ -171,7 +182,7 @@ private:
         std::function<void()> handler;
     };
 
-    void enterStream(const Event& event);
+    void enterStream(const Event& event, bool toTaps = true);
     // The element a paste shortcut asks to paste into. Mutex held.
     std::optional<SimElementId> applyToFocusedElement(const Event& event);
     // `meant`: what the clipboard held at the shortcut, for a paste fetched later (X serves
@@ -210,6 +221,9 @@ private:
     bool secureInput_ = false;
     std::chrono::milliseconds pasteLatency_{0};
     LateFetch lateFetch_ = LateFetch::asOfShortcut;
+    std::chrono::microseconds tapLatency_{0};
+    bool loseEchoes_ = false;
+    std::atomic<bool> reportsOwnEvents_{true};
     int keyDownsToDrop_ = 0;
     std::optional<std::uint16_t> keyToDrop_;
     bool accessibilityTrusted_ = true;

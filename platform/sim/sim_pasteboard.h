@@ -3,6 +3,7 @@
 #include "platform/main_loop.h"
 #include "platform/pasteboard.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -34,6 +35,8 @@ public:
     // Like an owner whose contents live in the owning process (X11): data requests are
     // counted and dataRequestCount() reports them.
     void countDataRequests(bool on);
+    bool servesRequestsByTime() const override { return servesByTime_.load(); }
+    void setServesRequestsByTime(bool on) { servesByTime_ = on; }
     std::optional<std::uint64_t> dataRequestCount() override;
     // Data of this type is announced but never delivered (an owner that fails).
     void setUndeliverableType(std::string type);
@@ -48,6 +51,7 @@ private:
     void noteAccess();
 
     const MainLoop& loop_;
+    std::atomic<bool> servesByTime_{true};
     mutable std::mutex mutex_;
     std::vector<PasteboardItem> items_;
     std::int64_t changeCount_ = 0;

@@ -2,6 +2,7 @@
 
 #include "app/tap_log.h"
 #include "core/config/default_config.h"
+#include "core/text/grapheme.h"
 #include "core/text/language.h"
 #include "platform/key_codes.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -369,6 +371,15 @@ TEST_F(RunModeOnSimDesktop, ACancelledPasteLogsWhatHappened) {
              run.sim.clock.at(run.sim.clock.now() + 25ms, [&run] { run.sim.loop.shutdown(); });
          },
          "Shutting down; expansion cancelled"},
+        // Our erasing stops at the key, so nothing of ours is displaced; the trigger, half
+        // erased, cannot be typed back where the caret went.
+        {"a caret key among our erasing, before the paste",
+         [](SimRunMode& run) {
+             run.sim.clock.at(run.sim.clock.now() + 33ms,
+                              [&run] { run.sim.user.press(Platform::KeyCode::leftArrow); });
+         },
+         "A key that may move the caret came after the trigger was erased; it could not be "
+         "typed back"},
     };
     for (const Case& c : cases) {
         SimRunMode run(kConfig);
@@ -425,6 +436,8 @@ TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
         bool fetchesFromUs = false;                   // the clipboard lives in its owner, as on X11
     };
     const Case cases[] = {
+        {"x;sig", 0ms, "", "xRegards"},
+        {"x;addr1", 0ms, "", "x1 Main St, 台北 😀1"},
         {"x;sig12", 0ms, "", "xRegards12"},
         {"1;addr23", 0ms, "", "11 Main St, 台北 😀23"},
         {";sig;b", 0ms, "", "RegardsB"}, // a trigger completed among them still fires
@@ -440,18 +453,31 @@ TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
         {"x;addr1", 50ms, "9", "x1 Main St, 台北 😀19", 1500ms, true},
         {"x;addr1", 50ms, "9", "x1 Main St, 台北 😀19", 3000ms, true},
     };
-    for (const Case& c : cases) {
-        SimRunMode run(kConfig);
-        run.launch();
-        run.sim.pasteboard.copy(usersClipboard());
-        run.sim.desktop.setPasteLatency(c.pasteLatency);
-        run.sim.pasteboard.countDataRequests(c.fetchesFromUs);
-        if (*c.during)
-            run.sim.clock.at(run.sim.clock.now() + c.at,
-                             [&run, &c] { run.sim.user.type(c.during); });
-        run.type(c.typed);
-        EXPECT_EQ(run.fieldText(), c.expected) << c.typed;
-        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << c.typed;
+    // Without echoes (a Wayland virtual keyboard) our presses are placed as they go out; no
+    // desktop there says when an application fetched a paste, so the late fetches are
+    // for the echoing desktop only.
+    for (const bool echoes : {true, false}) {
+        for (const Case& c : cases) {
+            if (!echoes && c.pasteLatency.count() > 0) continue;
+            SimRunMode run(kConfig);
+            run.sim.desktop.setReportsOwnEvents(echoes);
+            run.launch();
+            run.sim.pasteboard.copy(usersClipboard());
+            if (c.pasteLatency.count() > 0) run.sim.desktop.setPasteLatency(c.pasteLatency);
+            run.sim.pasteboard.countDataRequests(c.fetchesFromUs);
+            if (*c.during)
+                run.sim.clock.at(run.sim.clock.now() + c.at,
+                                 [&run, &c] { run.sim.user.type(c.during); });
+            const auto start = run.sim.clock.now();
+            run.type(c.typed);
+            const std::string name = std::string(c.typed) + (echoes ? "" : ", no echoes");
+            EXPECT_EQ(run.fieldText(), c.expected) << name;
+            EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << name;
+            // Nothing waits for an echo that does not come (it once took a second).
+            if (std::string(c.typed) == "x;sig") {
+                EXPECT_LT(run.sim.clock.now() - start, 100ms) << name;
+            }
+        }
     }
 }
 
@@ -517,6 +543,115 @@ TEST_F(RunModeOnSimDesktop, AnExpansionFarBehindStillReadsTheLogOnceItHasErasedA
     }
 }
 
+// Words with a trigger about every ten keys, now and then glued to the next word, as a
+// typing tool or a remote desktop flushing its buffer sends them.
+struct SteadyText {
+    std::string text;
+    std::vector<std::string> pieces; // plain text and triggers, in order
+};
+
+SteadyText steadyText(std::size_t keys, const std::string& trigger, unsigned seed) {
+    static const char* const words[] = {"qin", "on", "be", "of", "are", "the", "sun", "a", "lo"};
+    std::minstd_rand random(seed);
+    SteadyText t;
+    std::string plain;
+    while (t.text.size() + plain.size() < keys) {
+        plain += words[random() % std::size(words)];
+        if (random() % 3 != 0) {
+            plain += ' ';
+            continue;
+        }
+        if (random() % 2 == 0) plain += ' ';
+        t.text += plain + trigger;
+        t.pieces.push_back(plain);
+        t.pieces.push_back(trigger);
+        plain.clear();
+    }
+    t.text += plain;
+    t.pieces.push_back(plain);
+    return t;
+}
+
+// How many triggers were replaced, or nothing when the field holds anything but the typed
+// text with each trigger either replaced or left as typed.
+std::optional<std::size_t> replacedTriggers(const SteadyText& typed, const std::string& trigger,
+                                            const std::string& replacement,
+                                            const std::string& field) {
+    std::size_t at = 0;
+    std::size_t replaced = 0;
+    for (const std::string& piece : typed.pieces) {
+        if (piece == trigger && field.compare(at, replacement.size(), replacement) == 0) {
+            at += replacement.size();
+            ++replaced;
+        } else if (field.compare(at, piece.size(), piece) == 0) {
+            at += piece.size();
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (at != field.size()) return std::nullopt;
+    return replaced;
+}
+
+TEST_F(RunModeOnSimDesktop, SustainedFastTypingNeverDestroysTheUsersText) {
+    // A key every few milliseconds for thousands of keys: expansions may fall behind and
+    // leave triggers as typed, but each one changes nothing but its own trigger.
+    struct Case {
+        const char* trigger;
+        const char* replacement;
+        std::chrono::microseconds interval;
+        std::chrono::microseconds tapLatency;
+        std::chrono::milliseconds pasteLatency = 0ms;
+    };
+    const Case cases[] = {
+        {";kb", "KEYS", 12ms, 0ms},      {";kb", "KEYS", 9ms, 3ms},
+        {";kb", "KEYS", 5ms, 3ms},       {";cc", "CLIP", 12ms, 0ms},
+        {";cc", "CLIP", 9ms, 3ms, 20ms}, {";cc", "CLIP", 5ms, 3ms, 20ms},
+    };
+    const std::size_t keys = 2000;
+    for (const Case& c : cases) {
+        SimRunMode run("snippets:\n"
+                       "  - trigger: \";kb\"\n    replace: KEYS\n    mode: keys\n"
+                       "  - trigger: \";cc\"\n    replace: CLIP\n    mode: clipboard\n");
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        run.sim.desktop.setTapLatency(c.tapLatency);
+        run.sim.desktop.setPasteLatency(c.pasteLatency);
+        run.clearLog();
+        const SteadyText typed = steadyText(keys, c.trigger, 7);
+        const auto start = run.sim.clock.now();
+        std::size_t i = 0;
+        for (std::string_view key : Core::splitGraphemes(typed.text))
+            run.sim.clock.at(start + c.interval * static_cast<int>(i++),
+                             [&run, key = std::string(key)] { run.sim.user.type(key); });
+        // From one scheduled moment to the next; the expansions' own waits move time too.
+        const auto end = start + c.interval * static_cast<int>(i) + 10s;
+        while (run.sim.clock.now() < end) {
+            const auto next = std::min(run.sim.clock.nextActionTime().value_or(end), end);
+            run.advance(std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::max(next - run.sim.clock.now(), std::chrono::microseconds(1000))));
+        }
+        const std::string name = std::string(c.trigger) + " every " +
+                                 std::to_string(c.interval.count()) + " µs, tap " +
+                                 std::to_string(c.tapLatency.count()) + " µs late";
+        const std::optional<std::size_t> replaced =
+            replacedTriggers(typed, c.trigger, c.replacement, run.fieldText());
+        std::string log;
+        for (const std::string& line : run.logLines())
+            log += line + "\n";
+        EXPECT_TRUE(replaced) << name << "\ntyped: " << typed.text << "\nfield: " << run.fieldText()
+                              << "\nlog:\n"
+                              << log;
+        const std::size_t triggers = typed.pieces.size() / 2;
+        if (replaced && *replaced < triggers) {
+            EXPECT_NE(log, "") << name << ": triggers left without a word";
+        }
+        if (replaced)
+            std::printf("%s: %zu of %zu triggers replaced\n", name.c_str(), *replaced, triggers);
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << name;
+    }
+}
+
 TEST_F(RunModeOnSimDesktop, ALongReplacementTypedWhileTheUserTypesOnEndsInOrder) {
     const std::string longText = "a longer keys-mode line of forty chars.";
     SimRunMode run("settings:\n  keys_max_length: 64\nsnippets:\n  - trigger: \";kl\"\n"
@@ -541,6 +676,43 @@ TEST_F(RunModeOnSimDesktop, ALongReplacementTypedWhileTheUserTypesOnEndsInOrder)
     EXPECT_LE(backspaces, 3 + more.size());
 }
 
+TEST_F(RunModeOnSimDesktop, WhatACorrectionErasedIsTypedAgainWhenItCannotFollow) {
+    // "x;sig and" lands whole before the expansion starts: its first round erases " and" and
+    // the trigger. A correction that stops short must not leave them erased.
+    struct Case {
+        const char* name;
+        std::function<void(SimRunMode&)> trouble;
+        std::string expected;
+    };
+    const std::string fast(120, 'k');
+    const Case cases[] = {
+        {"our keys stop coming back amid the erasing",
+         [](SimRunMode& run) {
+             const auto now = run.sim.clock.now();
+             run.sim.clock.at(now + 3ms, [&run] { run.sim.desktop.loseEchoes(true); });
+             run.sim.clock.at(now + 7ms, [&run] { run.sim.user.type("m"); });
+         },
+         "xRegards andm"},
+        {"a typist faster than the rounds for many of them",
+         [&fast](SimRunMode& run) {
+             const auto now = run.sim.clock.now();
+             for (std::size_t i = 0; i < fast.size(); ++i)
+                 run.sim.clock.at(now + std::chrono::microseconds(2500 * (i + 1)),
+                                  [&run] { run.sim.user.type("k"); });
+         },
+         "xRegards and" + fast},
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.clearLog();
+        c.trouble(run);
+        run.type("x;sig and");
+        run.advance(1000ms);
+        EXPECT_EQ(run.fieldText(), c.expected) << c.name;
+    }
+}
+
 TEST_F(RunModeOnSimDesktop, ACaretKeyAfterTheTriggerLeavesItAsTyped) {
     for (std::uint16_t key : {Platform::KeyCode::leftArrow, Platform::KeyCode::returnKey}) {
         SimRunMode run(kConfig);
@@ -549,6 +721,61 @@ TEST_F(RunModeOnSimDesktop, ACaretKeyAfterTheTriggerLeavesItAsTyped) {
         run.sim.user.press(key);
         run.type("1");
         EXPECT_EQ(run.fieldText(), "x;sig1") << key;
+    }
+}
+
+constexpr std::uint16_t kKeyU = 32; // by ANSI position: Ctrl+U clears a shell's line
+
+TEST_F(RunModeOnSimDesktop, AShortcutRightAfterThePasteKeepsTheNextTrigger) {
+    // The replacement stood whole before the key came (a terminal's Ctrl+U at its prompt, an
+    // arrow): nothing of ours was displaced, so the next trigger is no less known.
+    struct Case {
+        const char* name;
+        std::uint16_t key;
+        Platform::EventFlags flags;
+    };
+    const Case cases[] = {
+        {"Ctrl+U", kKeyU, Platform::EventFlag::command},
+        {"Left", Platform::KeyCode::leftArrow, Platform::EventFlag::none},
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        run.clearLog();
+        // Inside the restore wait (the paste goes out at about +40 ms, the clipboard back
+        // 150 ms later), and the next trigger right after it.
+        const auto start = run.sim.clock.now();
+        run.sim.clock.at(start + 100ms, [&run, &c] { run.sim.user.press(c.key, c.flags); });
+        run.sim.clock.at(start + 120ms, [&run] { run.sim.user.type(";sig"); });
+        run.type("x;addr");
+        EXPECT_EQ(run.fieldText(), "x1 Main St, 台北 😀Regards") << c.name;
+        EXPECT_FALSE(run.logged("Could not follow where the keys landed; triggers typed "
+                                "meanwhile are left as typed"))
+            << c.name;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << c.name;
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, AShortcutBeforeTheUsersKeysAreTypedBackIsLogged) {
+    // "1" lands before the paste and is erased with the trigger; it is typed back after the
+    // clipboard's restore wait, which the key cuts short.
+    for (const std::uint16_t key : {kKeyU, Platform::KeyCode::leftArrow}) {
+        SimRunMode run(kConfig);
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        run.clearLog();
+        run.sim.clock.at(run.sim.clock.now() + 100ms, [&run, key] {
+            run.sim.user.press(key, key == kKeyU ? Platform::EventFlag::command
+                                                 : Platform::EventFlag::none);
+        });
+        run.type("x;addr1");
+        EXPECT_EQ(run.logLines(),
+                  std::vector<std::string>{"A key that may move the caret came before the "
+                                           "expansion was done; what it had erased of the text "
+                                           "after the trigger was not typed back"})
+            << key;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << key;
     }
 }
 

@@ -29,4 +29,15 @@ TEST(TapLog, KeepsWhatTheWorkQueueMayStillReadAndNoMore) {
     EXPECT_EQ(stuck.from(1).size(), TapLog::capacity);
 }
 
+TEST(TapLog, CountsOurKeysThatCameBackOrWereDropped) {
+    TapLog log;
+    log.addUser(Core::InputEvent::character("a"));
+    log.addOurKey();
+    log.addOurKeyDropped();
+    log.addOurPaste(); // an application taking our text is no key of ours
+    log.addUser(Core::InputEvent::character("b"));
+    EXPECT_EQ(log.echoes(), 2u);
+    EXPECT_EQ(log.lastEcho(), 3u);
+}
+
 } // namespace

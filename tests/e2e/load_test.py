@@ -6,9 +6,11 @@ and the user's clipboard (a text and an image) is byte for byte what it was.
 
 usage: load_test.py VANTREL CLIP_OWNER GTK_SINK TYPIST [--modes=keys,clipboard,mixed]
            [--intervals=50,30,10] [--holds=5,90] [--widgets=entry,view,tk] [--triggers=200]
-           [--seed=N] [--sweep]
+           [--seed=N] [--sweep] [--whole]
 Intervals and holds are in milliseconds; a hold longer than the interval overlaps the next
-keys, as fast typists do. --sweep goes from the slowest interval to the fastest for each
+keys, as fast typists do. --whole is for speeds no one can keep up with: a run passes when
+the widget holds the typed text with each trigger either replaced or left as typed (and a
+trigger left is said in the log). --sweep goes from the slowest interval to the fastest for each
 mode, hold and widget, stops at the first that does not come out exactly, and reports the
 fastest that did. Runs inside tests/x11/run-under-xvfb.sh.
 """
@@ -126,6 +128,28 @@ def first_difference(got, meant, typed, spans):
                 got[start:at + 40], meant[start:at + 40]))
 
 
+def replaced_or_left(got, typed, meant, spans):
+    """How many triggers `got` holds replaced, when it is `typed` with each trigger either
+    replaced (as in `meant`) or left as typed and nothing else changed; else None."""
+    at = typed_at = 0
+    replaced = 0
+    for start, end, trigger, trigger_at in spans:
+        plain = typed[typed_at:trigger_at]
+        if not got.startswith(plain, at):
+            return None
+        at += len(plain)
+        replacement = meant[start:end]
+        if got.startswith(replacement, at):
+            at += len(replacement)
+            replaced += 1
+        elif got.startswith(trigger, at):
+            at += len(trigger)
+        else:
+            return None
+        typed_at = trigger_at + len(trigger)
+    return replaced if got[at:] == typed[typed_at:] else None
+
+
 class Run:
     """One `vantrel run`, one user's clipboard owner and one GTK widget, in a home of their
     own."""
@@ -202,8 +226,9 @@ class Run:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
-def run_once(mode, interval, hold, widget, triggers, seed):
-    """Returns (exact, measured interval, what differed, number of keys typed)."""
+def run_once(mode, interval, hold, widget, triggers, seed, whole=False):
+    """Returns (exact, measured interval, what differed, number of keys typed); with `whole`,
+    exact means each trigger replaced or left, and what differed says how many were."""
     typed, meant, spans = compose(SNIPPETS[mode], triggers, seed)
     meant = "q" + meant
     spans = [(a + 1, b + 1, t, k) for a, b, t, k in spans]
@@ -219,8 +244,22 @@ def run_once(mode, interval, hold, widget, triggers, seed):
         wait_for(lambda: read(run.path) == meant, 20, interval=0.2)
         time.sleep(1.0)  # a late correction would show by now
         problems = []
-        if read(run.path) != meant:
-            problems.append(first_difference(read(run.path) or "", meant, typed, spans))
+        got = read(run.path) or ""
+        if whole:
+            # The widget's own "q" stands where a trigger's typed text starts at 0.
+            replaced = replaced_or_left(got[1:], typed, meant[1:],
+                                        [(a - 1, b - 1, t, k) for a, b, t, k in spans])
+            if replaced is None:
+                problems.append("not the typed text with each trigger replaced or left: " +
+                                first_difference(got, meant, typed, spans))
+            elif replaced < len(spans) and "left as typed" not in run.log():
+                problems.append("%d of %d triggers left without a word in the log" % (
+                    len(spans) - replaced, len(spans)))
+            else:
+                print("load: %d of %d triggers replaced, the rest left as typed" % (
+                    replaced, len(spans)))
+        elif got != meant:
+            problems.append(first_difference(got, meant, typed, spans))
         if not run.clipboard_kept():
             problems.append("the user's clipboard changed: text %r, image %s" % (
                 clipboard("UTF8_STRING"), "same" if clipboard("image/png") == run.png
@@ -257,6 +296,7 @@ def main():
     triggers = numbers("triggers", [200])[0]
     seed = numbers("seed", [1])[0]
     sweep = "--sweep" in sys.argv
+    whole = "--whole" in sys.argv
     passed = failed = 0
     fastest = {}
     for mode in modes:
@@ -266,7 +306,7 @@ def main():
                 for interval in intervals:
                     start = time.monotonic()
                     exact, measured, problems, keys = run_once(mode, interval, hold, widget,
-                                                               triggers, seed)
+                                                               triggers, seed, whole)
                     print("load: %s mode, %s, hold %d ms, %d keys at %.1f ms per key (asked %d), "
                           "%d triggers: %s (%.0f s)" % (
                               mode, widget, hold, keys, measured, interval, triggers,
