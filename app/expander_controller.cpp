@@ -16,6 +16,7 @@
 #include "core/text/grapheme.h"
 #include "core/text/language.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace App {
@@ -427,11 +428,19 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
                 if (!focusKept || !beginErasing()) return false;
                 erasing = true;
                 // Pasted only where the text is known to stand cleared.
-                return typing.settle(cleared) && !poster_.focusLeft();
+                if (!typing.settle(cleared) || poster_.focusLeft()) return false;
+                // The user's characters erased for the paste go in with it: typed back
+                // after it, a focus moving meanwhile would take them to another window.
+                const std::string ahead = typing.typedText();
+                if (std::none_of(ahead.begin(), ahead.end(), [](char c) {
+                        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+                    }))
+                    plan.injector->appendToPaste(ahead);
+                return true;
             },
             [this] { mustFinish_.store(false); });
         if (result == Bridge::PasteResult::pasted) {
-            typing.notePaste(text, plan.injector->fetchOutstanding());
+            typing.notePaste(plan.injector->pastedText(), plan.injector->fetchOutstanding());
             typing.settle(replaced);
             return;
         }

@@ -169,6 +169,14 @@ std::size_t OrderedTyping::typedAfter() const {
                       [](const TapLog::Entry& e) { return e.source == TapLog::Source::user; }));
 }
 
+std::string OrderedTyping::typedText() const {
+    std::string text;
+    for (const TapLog::Entry& e : entries_)
+        if (e.source == TapLog::Source::user && e.event.kind() == Core::InputEvent::Kind::character)
+            text += e.event.text();
+    return text;
+}
+
 bool OrderedTyping::waitForPause(const FieldTail::Fix& fix) {
     const auto keyCount = [](const std::vector<TapLog::Entry>& entries) {
         return std::count_if(entries.begin(), entries.end(), [](const TapLog::Entry& e) {

@@ -74,6 +74,8 @@ public:
     bool farBehind() const { return farBehind_; }
     // The user's characters after the trigger as last read.
     std::size_t typedAfter() const;
+    // The user's characters after the trigger as last read, in the order typed.
+    std::string typedText() const;
     // Posts what turns the text after the trigger's start into `wanted` of the user's
     // characters, and repeats until the application holds exactly that. False when it did
     // not get there: then lost() says whether the text is no longer known.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Bridge {
@@ -65,6 +66,11 @@ public:
                        const std::function<bool()>& canPaste,
                        const std::function<void()>& shortcutSent = {});
 
+    // From `canPaste` only: the paste carries `more` after the text (the clipboard is
+    // written again before the shortcut). The text inject() pasted is pastedText().
+    void appendToPaste(std::string_view more) { appended_ += more; }
+    const std::string& pastedText() const { return pastedText_; }
+
     // After inject() pasted: the application had not fetched our text when the user's
     // contents went back, and nobody else took the clipboard, so a busy application can
     // still fetch it from us later (the pasteboard serves what the shortcut's time meant).
@@ -84,7 +90,12 @@ private:
     // True when the fetch came (or can no longer come to us).
     bool waitForFetch(std::uint64_t requestsBefore, std::int64_t ourChangeCount);
 
+    // Our pasteboard entry, with its marks, for `text`.
+    static Platform::PasteboardItem itemFor(std::string_view text);
+
     bool fetchOutstanding_ = false;
+    std::string appended_;
+    std::string pastedText_;
     Platform::Pasteboard& pasteboard_;
     Platform::MainLoop& mainLoop_;
     Platform::EventPoster& poster_;

@@ -284,6 +284,43 @@ TEST_F(RunModeOnSimDesktop, AFocusMovingDuringAnExpansionGetsNoneOfItInTheOtherW
     }
 }
 
+TEST_F(RunModeOnSimDesktop, AFocusMovingAfterAPasteKeepsTheKeysTypedAfterTheTrigger) {
+    // "1" is typed right after a clipboard trigger, so it is erased for the paste; the focus
+    // then moves at every moment of the expansion. The "1" stays in the trigger's window
+    // whatever the moment, or a line in the log says what was not typed back.
+    const std::string notRetyped =
+        "Focus moved after the trigger was erased; it could not be typed back";
+    const std::string stoppedTyping = "Focus moved while the replacement was typed; stopped typing";
+    std::set<std::string> outcomes;
+    for (int at = 0; at <= 300; at += 3) {
+        SimRunMode run(kConfig);
+        const auto secondWindowField = launchWithASecondEditorWindow(run);
+        auto& desktop = run.sim.desktop;
+        run.sim.user.type("ab ");
+        run.clearLog();
+        const auto start = run.sim.clock.now();
+        run.sim.clock.at(start + std::chrono::milliseconds(at),
+                         [&] { desktop.focusAheadOfWindowManager(secondWindowField); });
+        run.sim.clock.at(start + std::chrono::milliseconds(at + 5),
+                         [&] { desktop.windowManagerCatchesUp(); });
+        run.type(";addr1");
+        const std::string there = run.fieldText();
+        const std::string where = "moved at " + std::to_string(at) + ": " + there;
+        EXPECT_EQ(desktop.text(secondWindowField), "") << where;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << where;
+        if (there == "ab ;addr1") {
+            outcomes.insert("left");
+        } else if (there == "ab 1 Main St, 台北 😀1") {
+            outcomes.insert("replaced");
+        } else {
+            outcomes.insert("stopped");
+            EXPECT_TRUE(run.logged(notRetyped) || run.logged(stoppedTyping)) << where;
+        }
+    }
+    EXPECT_TRUE(outcomes.count("replaced"));
+    EXPECT_TRUE(outcomes.count("left") || outcomes.count("stopped"));
+}
+
 TEST_F(RunModeOnSimDesktop, AQuitDuringAnExpansionLetsItFinishFirst) {
     // SIGTERM at any moment of a clipboard expansion: once the trigger is being erased, the
     // expansion goes on until its replacement is in before the main loop stops; before, it
@@ -757,9 +794,9 @@ TEST_F(RunModeOnSimDesktop, AShortcutRightAfterThePasteKeepsTheNextTrigger) {
     }
 }
 
-TEST_F(RunModeOnSimDesktop, AShortcutBeforeTheUsersKeysAreTypedBackIsLogged) {
-    // "1" lands before the paste and is erased with the trigger; it is typed back after the
-    // clipboard's restore wait, which the key cuts short.
+TEST_F(RunModeOnSimDesktop, ACaretKeyInTheRestoreWaitLosesNoneOfTheUsersKeys) {
+    // "1" lands before the paste and is erased with the trigger; it goes in with the paste,
+    // so a key that may move the caret during the clipboard's restore wait finds it there.
     for (const std::uint16_t key : {kKeyU, Platform::KeyCode::leftArrow}) {
         SimRunMode run(kConfig);
         run.launch();
@@ -770,11 +807,8 @@ TEST_F(RunModeOnSimDesktop, AShortcutBeforeTheUsersKeysAreTypedBackIsLogged) {
                                                  : Platform::EventFlag::none);
         });
         run.type("x;addr1");
-        EXPECT_EQ(run.logLines(),
-                  std::vector<std::string>{"A key that may move the caret came before the "
-                                           "expansion was done; what it had erased of the text "
-                                           "after the trigger was not typed back"})
-            << key;
+        EXPECT_EQ(run.fieldText(), "x1 Main St, 台北 😀1") << key;
+        EXPECT_EQ(run.logLines(), std::vector<std::string>{}) << key;
         EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << key;
     }
 }

@@ -320,3 +320,32 @@ TEST_F(ClipboardInjectorTest, AQuitAfterTheUserCopiedKeepsTheCopy) {
     const auto [before, after] = quitDuringTheRestoreWait(sim, injector, true);
     EXPECT_EQ(after, "newer");
 }
+
+TEST_F(ClipboardInjectorTest, TextAppendedBeforeTheShortcutGoesInWithThePaste) {
+    // Appended at the last moment: pasted whole, unless the user copied meanwhile, whose
+    // copy then stays and nothing is pasted.
+    for (const bool userCopies : {false, true}) {
+        sim.pasteboard.copyText("mine");
+        desktop.setText(field, "");
+        PasteResult result = PasteResult::loopStopped;
+        sim.loop.runWhile([&] {
+            result = injector.inject("new", KeyCode::v, 10, 10, [&] {
+                if (userCopies) sim.loop.callSync([&] { sim.pasteboard.copyText("theirs"); });
+                injector.appendToPaste(" more");
+                return true;
+            });
+        });
+        if (userCopies) {
+            EXPECT_EQ(result, PasteResult::changed);
+            EXPECT_EQ(desktop.text(field), "");
+            EXPECT_EQ(sim.pasteboard.contents(),
+                      std::vector<PasteboardItem>{item({{plain, "theirs"}})});
+        } else {
+            EXPECT_EQ(result, PasteResult::pasted);
+            EXPECT_EQ(desktop.text(field), "new more");
+            EXPECT_EQ(injector.pastedText(), "new more");
+            EXPECT_EQ(sim.pasteboard.contents(),
+                      std::vector<PasteboardItem>{item({{plain, "mine"}})});
+        }
+    }
+}

@@ -8,6 +8,7 @@ usage: desktop_sight_test.py VANTREL TK_ENTRY TK_WINDOWS GTK_FIELDS QT_FIELDS GR
 Runs inside tests/x11/run-under-xvfb.sh.
 """
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -385,6 +386,33 @@ def test_a_window_closing_right_after_a_trigger(s):
 test_a_window_closing_right_after_a_trigger.config = FOCUS_CONFIG
 
 
+def test_three_windows_switched_while_typing(s):
+    """Three windows activated in turn about every 100 ms, a trigger typed in each turn.
+    Each window holds exactly what was typed into it, each trigger replaced or left."""
+    own_clipboard(b"the user's clipboard")
+    names = ("One", "Two", "Three")
+    paths = [s.tk_entry(name) for name in names]
+    typed = {name: [] for name in names}
+    for turn in range(12):
+        name = names[turn % 3]
+        activate(name)
+        trigger = (";hi", ";cc")[turn % 2]
+        word = "w%d %s " % (turn, trigger)
+        typed[name].append(word)
+        type_keys(word)
+        time.sleep(0.1)
+    time.sleep(2)
+    for name, path in zip(names, paths):
+        pattern = "".join(re.escape(w).replace(re.escape(";hi"), "(;hi|hello world)")
+                          .replace(re.escape(";cc"), "(;cc|CLIP)") for w in typed[name])
+        assert re.fullmatch(pattern, read(path) or ""), \
+            "%s holds %r, typed %r" % (name, read(path), "".join(typed[name]))
+    assert wait_for(lambda: clipboard() == b"the user's clipboard", 3), clipboard()
+
+
+test_three_windows_switched_while_typing.config = FOCUS_CONFIG
+
+
 def restart_accessibility_bus():
     """Stops the bus launcher, its bus daemon and the registry, and brings the bus back,
     as a session manager does after a crash."""
@@ -570,6 +598,7 @@ CASES = [test_gtk_password_entry_never_expanded_plain_entry_beside_it_is,
          test_focus_moved_before_the_paste,
          test_window_switch_right_after_a_trigger,
          test_a_window_closing_right_after_a_trigger,
+         test_three_windows_switched_while_typing,
          test_check_reports_the_accessibility_switch,
          test_ibus_hangul_pauses_expansion_an_xkb_engine_does_not,
          test_ibus_hangul_with_expand_when_ime_active,
