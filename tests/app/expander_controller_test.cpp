@@ -190,6 +190,21 @@ Platform::SimElementId launchWithASecondEditorWindow(SimRunMode& run) {
     return field;
 }
 
+// Types "ab " and then `rest`; the input focus moves to `second` `at` ms after "ab ", and the
+// window manager hears of it 5 ms later.
+void typeWhileTheFocusMoves(SimRunMode& run, Platform::SimElementId second, int at,
+                            const std::string& rest) {
+    auto& desktop = run.sim.desktop;
+    run.sim.user.type("ab ");
+    run.clearLog();
+    const auto start = run.sim.clock.now();
+    run.sim.clock.at(start + std::chrono::milliseconds(at),
+                     [&desktop, second] { desktop.focusAheadOfWindowManager(second); });
+    run.sim.clock.at(start + std::chrono::milliseconds(at + 5),
+                     [&desktop] { desktop.windowManagerCatchesUp(); });
+    run.type(rest);
+}
+
 // `there` is the start of `typed` followed by the start of what `replaced` adds to the text
 // before the trigger (the common start of the two).
 bool isTriggerThenReplacementStart(const std::string& there, const std::string& typed,
@@ -252,14 +267,7 @@ TEST_F(RunModeOnSimDesktop, AFocusMovingDuringAnExpansionGetsNoneOfItInTheOtherW
             SimRunMode run(kConfig);
             const auto secondWindowField = launchWithASecondEditorWindow(run);
             auto& desktop = run.sim.desktop;
-            run.sim.user.type("ab ");
-            run.clearLog();
-            const auto start = run.sim.clock.now();
-            run.sim.clock.at(start + std::chrono::milliseconds(at),
-                             [&] { desktop.focusAheadOfWindowManager(secondWindowField); });
-            run.sim.clock.at(start + std::chrono::milliseconds(at + 5),
-                             [&] { desktop.windowManagerCatchesUp(); });
-            run.type(std::string(c.typed).substr(3));
+            typeWhileTheFocusMoves(run, secondWindowField, at, std::string(c.typed).substr(3));
             const std::string there = run.fieldText();
             const std::string where = std::string(c.typed) + " moved at " + std::to_string(at);
             EXPECT_EQ(desktop.text(secondWindowField), "") << where;
@@ -296,14 +304,7 @@ TEST_F(RunModeOnSimDesktop, AFocusMovingAfterAPasteKeepsTheKeysTypedAfterTheTrig
         SimRunMode run(kConfig);
         const auto secondWindowField = launchWithASecondEditorWindow(run);
         auto& desktop = run.sim.desktop;
-        run.sim.user.type("ab ");
-        run.clearLog();
-        const auto start = run.sim.clock.now();
-        run.sim.clock.at(start + std::chrono::milliseconds(at),
-                         [&] { desktop.focusAheadOfWindowManager(secondWindowField); });
-        run.sim.clock.at(start + std::chrono::milliseconds(at + 5),
-                         [&] { desktop.windowManagerCatchesUp(); });
-        run.type(";addr1");
+        typeWhileTheFocusMoves(run, secondWindowField, at, ";addr1");
         const std::string there = run.fieldText();
         const std::string where = "moved at " + std::to_string(at) + ": " + there;
         EXPECT_EQ(desktop.text(secondWindowField), "") << where;
