@@ -431,11 +431,8 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
                 if (!typing.settle(cleared) || poster_.focusLeft()) return false;
                 // The user's characters erased for the paste go in with it: typed back
                 // after it, a focus moving meanwhile would take them to another window.
-                const std::string ahead = typing.typedText();
-                if (std::none_of(ahead.begin(), ahead.end(), [](char c) {
-                        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-                    }))
-                    plan.injector->appendToPaste(ahead);
+                // (They are printable: control keys never count as typed characters.)
+                plan.injector->appendToPaste(typing.typedText());
                 return true;
             },
             [this] { mustFinish_.store(false); });

@@ -83,12 +83,12 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text, PasteK
             changedSinceSave = true;
             return;
         }
-        pasteboard_.clearContents();
-        written = pasteboard_.writeItems({itemFor(text)});
-        ourChangeCount = pasteboard_.changeCount();
-        std::lock_guard lock(inFlightMutex_);
-        // Until the restore below has run on the main loop, a quit must do it instead.
-        inFlight_ = InFlight{kept, ourChangeCount};
+        {
+            std::lock_guard lock(inFlightMutex_);
+            // Until the restore below has run on the main loop, a quit must do it instead.
+            inFlight_ = InFlight{kept, 0};
+        }
+        written = writeOurs(text, ourChangeCount);
     });
     if (!prepared) return PasteResult::loopStopped;
     if (changedSinceSave) return PasteResult::changed;
@@ -111,11 +111,7 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text, PasteK
                 // A copy made meanwhile is the user's: it is not written over.
                 copiedMeanwhile = pasteboard_.changeCount() != ourChangeCount;
                 if (copiedMeanwhile) return;
-                pasteboard_.clearContents();
-                written = pasteboard_.writeItems({itemFor(pastedText_)});
-                ourChangeCount = pasteboard_.changeCount();
-                std::lock_guard lock(inFlightMutex_);
-                if (inFlight_) inFlight_->ourChangeCount = ourChangeCount;
+                written = writeOurs(pastedText_, ourChangeCount);
             }))
             return PasteResult::loopStopped;
     }
@@ -159,6 +155,15 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text, PasteK
     if (!written) return PasteResult::notWritten;
     if (!restored) return PasteResult::loopStopped;
     return PasteResult::focusMoved;
+}
+
+bool ClipboardInjector::writeOurs(std::string_view text, std::int64_t& ourChangeCount) {
+    pasteboard_.clearContents();
+    const bool written = pasteboard_.writeItems({itemFor(text)});
+    ourChangeCount = pasteboard_.changeCount();
+    std::lock_guard lock(inFlightMutex_);
+    if (inFlight_) inFlight_->ourChangeCount = ourChangeCount;
+    return written;
 }
 
 Platform::PasteboardItem ClipboardInjector::itemFor(std::string_view text) {

@@ -92,6 +92,9 @@ private:
 
     // Our pasteboard entry, with its marks, for `text`.
     static Platform::PasteboardItem itemFor(std::string_view text);
+    // Main thread: writes our entry for `text`; the restore in flight (if any) follows its
+    // change count.
+    bool writeOurs(std::string_view text, std::int64_t& ourChangeCount);
 
     bool fetchOutstanding_ = false;
     std::string appended_;
