@@ -1,9 +1,9 @@
 #include "tests/wayland/input_method_holder.h"
 
+#include "tests/wayland/seat_binding.h"
+
 #include <input-method-unstable-v2-client-protocol.h>
 #include <wayland-client.h>
-
-#include <cstring>
 
 namespace Platform {
 
@@ -24,17 +24,6 @@ struct InputMethodHolder::Connection {
 
 namespace {
 
-void bindGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-    auto& c = *static_cast<InputMethodHolder::Connection*>(data);
-    if (!c.seat && std::strcmp(interface, wl_seat_interface.name) == 0)
-        c.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    if (!c.manager && std::strcmp(interface, zwp_input_method_manager_v2_interface.name) == 0)
-        c.manager = static_cast<zwp_input_method_manager_v2*>(
-            wl_registry_bind(registry, name, &zwp_input_method_manager_v2_interface, 1));
-}
-
-const wl_registry_listener registryListener = {bindGlobal, [](void*, wl_registry*, uint32_t) {}};
-
 const zwp_input_method_v2_listener listener = {
     [](void*, zwp_input_method_v2*) {},
     [](void*, zwp_input_method_v2*) {},
@@ -52,11 +41,10 @@ const zwp_input_method_v2_listener listener = {
 InputMethodHolder::InputMethodHolder() : connection_(std::make_unique<Connection>()) {
     Connection& c = *connection_;
     if (!c.display) return;
-    wl_registry* registry = wl_display_get_registry(c.display);
-    wl_registry_add_listener(registry, &registryListener, &c);
-    wl_display_roundtrip(c.display);
-    wl_registry_destroy(registry);
-    if (!c.seat || !c.manager) return;
+    void* manager = nullptr;
+    if (!bindSeatAndManager(c.display, zwp_input_method_manager_v2_interface, c.seat, manager))
+        return;
+    c.manager = static_cast<zwp_input_method_manager_v2*>(manager);
     c.inputMethod = zwp_input_method_manager_v2_get_input_method(c.manager, c.seat);
     zwp_input_method_v2_add_listener(c.inputMethod, &listener, &c);
     wl_display_roundtrip(c.display);

@@ -2,6 +2,7 @@
 
 #include "platform/wayland/wayland_seat_layout.h"
 #include "platform/xkb/xkb_keyboard_layout.h"
+#include "tests/wayland/seat_binding.h"
 
 #include <virtual-keyboard-unstable-v1-client-protocol.h>
 #include <wayland-client.h>
@@ -37,17 +38,6 @@ struct UserKeyboard::Connection {
 
 namespace {
 
-void bindGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-    auto& c = *static_cast<UserKeyboard::Connection*>(data);
-    if (!c.seat && std::strcmp(interface, wl_seat_interface.name) == 0)
-        c.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    if (!c.manager && std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
-        c.manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
-            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
-}
-
-const wl_registry_listener registryListener = {bindGlobal, [](void*, wl_registry*, uint32_t) {}};
-
 std::uint32_t nowMs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -59,11 +49,10 @@ std::uint32_t nowMs() {
 UserKeyboard::UserKeyboard() : connection_(std::make_unique<Connection>()) {
     Connection& c = *connection_;
     if (!c.display) return;
-    wl_registry* registry = wl_display_get_registry(c.display);
-    wl_registry_add_listener(registry, &registryListener, &c);
-    wl_display_roundtrip(c.display);
-    wl_registry_destroy(registry);
-    if (!c.seat || !c.manager) return;
+    void* manager = nullptr;
+    if (!bindSeatAndManager(c.display, zwp_virtual_keyboard_manager_v1_interface, c.seat, manager))
+        return;
+    c.manager = static_cast<zwp_virtual_keyboard_manager_v1*>(manager);
     xkb_rule_names names{"evdev", "pc105", "us", "", ""};
     xkb_keymap* keymap = xkb_keymap_new_from_names(c.xkb, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
     char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
