@@ -45,13 +45,21 @@ XML
 openbox --sm-disable --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
 pids+=($!)
 openbox_pid=$!
+# Before openbox interns the atom xprop says "no such atom on any window": only a window id
+# counts. No pipe into `grep -q`: under pipefail, xprop killed by SIGPIPE once grep has its
+# match reads as "not started".
+wm_ready() {
+    local out
+    out=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) || return 1
+    [[ $out == *"window id #"* ]]
+}
 # A loaded machine was seen taking over 10 s.
 for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+    wm_ready && break
     sleep 0.1
 done
 # Tests without a window manager fail far from the cause; say it here instead.
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; then
+if ! wm_ready; then
     echo "run-under-xvfb: openbox did not start" >&2
     cat "$work/openbox.log" >&2
     exit 1
