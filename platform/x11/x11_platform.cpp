@@ -5,7 +5,10 @@
 #include "platform/x11/x11_texts.h"
 
 #include <X11/Xlib.h>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,20 +27,37 @@ std::string listed(const std::vector<std::string>& names, const char* separator,
     return text;
 }
 
+// What open() sets up: the keyboard (XKB), the poster (XTEST), the pasteboard (XFIXES).
+std::vector<std::string> lackingExtensions(Display* display) {
+    std::vector<std::string> lacking;
+    for (const auto& [extension, name] :
+         {std::pair{"XKEYBOARD", "XKB"}, std::pair{"XTEST", "XTEST"},
+          std::pair{"XFIXES", "XFIXES"}}) {
+        int opcode = 0, event = 0, error = 0;
+        if (!XQueryExtension(display, extension, &opcode, &event, &error)) lacking.push_back(name);
+    }
+    return lacking;
+}
+
+using Connection = std::unique_ptr<Display, int (*)(Display*)>;
+
+// A server whose last client leaves resets and refuses connections meanwhile; the readiness
+// probe just before is often that client. Waits out a reset, no longer.
+Connection connectThroughReset() {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr)) return {display, XCloseDisplay};
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {nullptr, XCloseDisplay};
+}
+
 } // namespace
 
 DesktopBackend::Readiness X11Platform::readiness() {
     // A short-lived connection of its own, as open() will make its own.
     Display* probe = XOpenDisplay(nullptr);
     if (!probe) return {};
-    std::vector<std::string> lacking;
-    // What open() sets up: the keyboard (XKB), the poster (XTEST), the pasteboard (XFIXES).
-    for (const auto& [extension, name] :
-         {std::pair{"XKEYBOARD", "XKB"}, std::pair{"XTEST", "XTEST"},
-          std::pair{"XFIXES", "XFIXES"}}) {
-        int opcode = 0, event = 0, error = 0;
-        if (!XQueryExtension(probe, extension, &opcode, &event, &error)) lacking.push_back(name);
-    }
+    const std::vector<std::string> lacking = lackingExtensions(probe);
     const std::string display = DisplayString(probe);
     XCloseDisplay(probe);
     if (lacking.empty()) return {true, {}};
@@ -49,13 +69,12 @@ DesktopBackend::Readiness X11Platform::readiness() {
                           "；具備 XKB、XTEST 與 XFIXES 後 Vantrel 才會在其上啟動")};
 }
 
-bool X11Platform::canOpen() {
-    return readiness().ready;
-}
-
 std::unique_ptr<X11Platform> X11Platform::open() {
-    // A cheap probe first, so that no service half-starts without a display.
-    if (!canOpen()) return nullptr;
+    // Held until every service has its own connection, so that the server never loses its
+    // last client (and resets) between two of ours; checked first, so that no service
+    // half-starts without what it needs.
+    const Connection holder = connectThroughReset();
+    if (!holder || !lackingExtensions(holder.get()).empty()) return nullptr;
 
     std::unique_ptr<X11Platform> platform(new X11Platform);
     auto& p = *platform;

@@ -38,7 +38,6 @@ public:
     // Whether open() can succeed now: DISPLAY opens and offers XKB, XTEST and XFIXES; what
     // it lacks otherwise. Opens nothing that stays.
     static DesktopBackend::Readiness readiness();
-    static bool canOpen();
     ~X11Platform() override;
     X11Platform(const X11Platform&) = delete;
     X11Platform& operator=(const X11Platform&) = delete;
