@@ -72,8 +72,9 @@ int runValidate(const ConfigStore& store) {
                                    config.settings.keysMaxLength);
         const std::string n = std::to_string(graphemeCount(text));
         const std::string m(rawValue(mode));
-        printLine(localized("  " + snippet.trigger + "  →  " + m + ", " + n + " characters",
-                            "  " + snippet.trigger + "  →  " + m + "，" + n + " 字"));
+        const std::string trigger(snippet.trigger);
+        printLine(localized("  " + trigger + "  →  " + m + ", " + n + " characters",
+                            "  " + trigger + "  →  " + m + "，" + n + " 字"));
     }
     for (const std::string& warning : config.warnings)
         printLine(localized("Warning: " + warning, "警告：" + warning));

@@ -246,7 +246,7 @@ void decodeSnippets(const YAMLValue* value, Config& config) {
             fail(p, ".replace is required and must be text", ".replace 必填，且必須是文字");
 
         std::optional<InjectionMode> snippetMode = mode(t["mode"], p + ".mode");
-        config.snippets.push_back(Snippet{std::move(trigger), *replace, snippetMode});
+        config.snippets.emplace_back(trigger, *replace, snippetMode);
     }
 }
 
@@ -263,7 +263,7 @@ Config config(const YAMLValue& document) {
     std::vector<std::string> triggers;
     triggers.reserve(config.snippets.size());
     for (const Snippet& s : config.snippets)
-        triggers.push_back(s.trigger);
+        triggers.emplace_back(s.trigger);
     config.warnings = Config::shadowWarnings(triggers);
     return config;
 }

@@ -5,6 +5,7 @@
 #include "core/text/utf8.h"
 
 #include <algorithm>
+#include <memory_resource>
 
 namespace Core {
 
@@ -38,15 +39,41 @@ bool isLineBreakOrTab(const std::string& c) {
     }
 }
 
+// One configuration's snippets with their text in one block, both freed at once. Copied
+// off the parse, whose strings lie scattered among its own temporaries: kept there, each
+// reload would leave the heap more fragmented.
+struct SnippetBlock {
+    explicit SnippetBlock(std::size_t textBytes) : text(std::max<std::size_t>(textBytes, 1)) {}
+    std::pmr::monotonic_buffer_resource text;
+    std::vector<Snippet> snippets; // after the text: destroyed first
+};
+
+std::shared_ptr<const std::vector<Snippet>> inOneBlock(const std::vector<Snippet>& snippets) {
+    const std::size_t inPlace = std::pmr::string().capacity();
+    const auto bytes = [inPlace](const std::pmr::string& s) {
+        return s.size() > inPlace ? s.size() + 1 : 0;
+    };
+    std::size_t textBytes = 0;
+    for (const Snippet& s : snippets)
+        textBytes += bytes(s.trigger) + bytes(s.replace);
+    auto block = std::make_shared<SnippetBlock>(textBytes);
+    block->snippets.reserve(snippets.size());
+    for (const Snippet& s : snippets)
+        block->snippets.emplace_back(s.trigger, s.replace, s.mode, &block->text);
+    return {block, &block->snippets};
+}
+
+const std::vector<Snippet> noSnippets;
+
 } // namespace
 
 ExpansionEngine::ExpansionEngine(const std::vector<Snippet>& snippets)
-    : ExpansionEngine(std::make_shared<const std::vector<Snippet>>(snippets)) {}
-
-ExpansionEngine::ExpansionEngine(std::shared_ptr<const std::vector<Snippet>> snippets)
-    : snippets_(snippets ? std::move(snippets) : std::make_shared<const std::vector<Snippet>>()) {
+    : snippets_(inOneBlock(snippets)) {
     build();
 }
+
+ExpansionEngine::ExpansionEngine(std::shared_ptr<const std::vector<Snippet>> snippets)
+    : ExpansionEngine(snippets ? *snippets : noSnippets) {}
 
 // From the triggers read backwards and sorted, each node's triggers are one range; an edge
 // runs as far as they all agree.
@@ -66,7 +93,7 @@ void ExpansionEngine::build() {
     std::vector<Trigger> triggers;
     std::vector<std::string> characters;
     for (std::size_t i = 0; i < snippets_->size(); ++i) {
-        const std::string& trigger = (*snippets_)[i].trigger;
+        const std::pmr::string& trigger = (*snippets_)[i].trigger;
         if (trigger.empty()) continue;
         characters.clear();
         for (std::string_view c : splitGraphemes(trigger))

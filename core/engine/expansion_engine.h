@@ -25,9 +25,9 @@ namespace Core {
 // the tables grow with the number of triggers rather than with their length.
 class ExpansionEngine {
 public:
-    // Snippets in configuration order. Empty triggers are ignored.
+    // Snippets in configuration order. Empty triggers are ignored. The engine keeps its own
+    // copy, its text in one block; matches share it.
     explicit ExpansionEngine(const std::vector<Snippet>& snippets = {});
-    // The same without a copy: matches share the given snippets.
     explicit ExpansionEngine(std::shared_ptr<const std::vector<Snippet>> snippets);
 
     std::optional<Match> handle(const InputEvent& event);

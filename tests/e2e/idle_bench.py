@@ -5,7 +5,8 @@ arenas of other threads, mmap'd blocks) and files (the executable and shared lib
 and the CPU time it takes while left alone. Without a session bus, so without the
 accessibility bus and the tray.
 
-usage: idle_bench.py VANTREL CONFIG [--seconds=N]
+usage: idle_bench.py VANTREL CONFIG [--seconds=N] [--reloads=N]
+--reloads: how many reloads (SIGHUP, as the tray's Reload) before the last measure (1).
 Runs inside tests/x11/run-under-xvfb.sh (`make bench-idle` writes the 1 MB configuration
 of the benchmarks and runs this).
 """
@@ -22,6 +23,7 @@ from e2e_support import read, wait_for  # noqa: E402
 
 VANTREL, CONFIG = sys.argv[1:3]
 SECONDS = next((int(a.split("=", 1)[1]) for a in sys.argv if a.startswith("--seconds=")), 30)
+RELOADS = next((int(a.split("=", 1)[1]) for a in sys.argv if a.startswith("--reloads=")), 1)
 
 
 def memory(pid):
@@ -76,15 +78,18 @@ def main():
         print("idle: resident %.1f MB (heap %.1f, other anonymous %.1f, files %.1f), "
               "proportional %.1f MB" % (m["rss"], m["heap"], m["anon"], m["file"], m["pss"]))
         print("idle: %d s alone: %.2f s CPU" % (SECONDS, used))
-        # A reload parses the file again; what it used must go back too.
-        loads = read(log).count("Loaded config")
-        process.send_signal(signal.SIGHUP)
-        wait_for(lambda: read(log).count("Loaded config") > loads, 30)
+        # A reload parses the file again; what it used must go back too, however often.
+        for _ in range(RELOADS):
+            loads = read(log).count("Loaded config")
+            process.send_signal(signal.SIGHUP)
+            if not wait_for(lambda: read(log).count("Loaded config") > loads, 30):
+                raise SystemExit("idle_bench: the reload was not taken:\n" + read(log))
         time.sleep(2)
         m = {k: v / 1024.0 for k, v in memory(process.pid).items()}
-        print("idle: after a reload, resident %.1f MB (heap %.1f, other anonymous %.1f, "
+        print("idle: after %s, resident %.1f MB (heap %.1f, other anonymous %.1f, "
               "files %.1f), proportional %.1f MB"
-              % (m["rss"], m["heap"], m["anon"], m["file"], m["pss"]))
+              % ("a reload" if RELOADS == 1 else "%d reloads" % RELOADS,
+                 m["rss"], m["heap"], m["anon"], m["file"], m["pss"]))
     finally:
         process.send_signal(signal.SIGTERM)
         process.wait(5)

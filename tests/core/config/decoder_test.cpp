@@ -427,7 +427,7 @@ TEST(Decoder, TriggerLimitsCountCharacters) {
     for (const std::string& trigger : accepted) {
         Config c = Decoder::config(withSnippets({snippet(trigger)}));
         ASSERT_EQ(c.snippets.size(), 1u);
-        EXPECT_EQ(c.snippets[0].trigger, trigger);
+        EXPECT_EQ(std::string(c.snippets[0].trigger), trigger);
     }
 }
 
@@ -437,7 +437,7 @@ TEST(Decoder, ReplacementIsStoredAsGiven) {
         Config c = Decoder::config(
             withSnippets({map({{"trigger", plain(";r")}, {"replace", quoted(r)}})}));
         ASSERT_EQ(c.snippets.size(), 1u);
-        EXPECT_EQ(c.snippets[0].replace, r);
+        EXPECT_EQ(std::string(c.snippets[0].replace), r);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <memory_resource>
 #include <random>
 
 namespace Core {
@@ -51,7 +53,7 @@ std::vector<Fired> run(ExpansionEngine& engine, const std::vector<std::string>& 
     std::vector<InputEvent> evs = events(typed);
     for (std::size_t i = 0; i < evs.size(); ++i)
         if (auto m = engine.handle(evs[i]))
-            fired.push_back({i, m->snippet().replace, m->deleteCount});
+            fired.push_back({i, std::string(m->snippet().replace), m->deleteCount});
     return fired;
 }
 
@@ -179,14 +181,56 @@ TEST(ExpansionEngine, MatchCarriesTheWholeSnippet) {
     EXPECT_EQ(*m, Match(4, Snippet{";sig", "Regards", InjectionMode::keys}));
 }
 
-// Run mode hands over the parsed snippets: the engine keeps no second copy.
-TEST(ExpansionEngine, MatchesShareTheSnippetsGiven) {
-    const auto list = std::make_shared<const std::vector<Snippet>>(snippets({{"ab", "X"}}));
-    ExpansionEngine engine(list);
-    engine.handle(InputEvent::character("a"));
-    const std::optional<Match> m = engine.handle(InputEvent::character("b"));
-    ASSERT_TRUE(m);
-    EXPECT_EQ(&m->snippet(), &(*list)[0]);
+// A match copies no text: it shares the engine's snippet, and keeps it alive after the engine
+// and the list it was built from are gone (a reload replaces both under an expansion).
+TEST(ExpansionEngine, MatchesShareTheEngineSnippets) {
+    const std::string longer = "a replacement longer than any string kept in place";
+    auto list = std::make_shared<const std::vector<Snippet>>(snippets({{"ab", longer}}));
+    auto engine = std::make_unique<ExpansionEngine>(std::move(list));
+    const auto fire = [&] {
+        engine->handle(InputEvent::character("a"));
+        return engine->handle(InputEvent::character("b"));
+    };
+    const std::optional<Match> first = fire();
+    const std::optional<Match> second = fire();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(&first->snippet(), &second->snippet());
+    engine.reset();
+    EXPECT_EQ(std::string(first->snippet().replace), longer);
+}
+
+// Every allocation from the default memory resource while an engine is built.
+class CountingResource : public std::pmr::memory_resource {
+public:
+    std::size_t allocations = 0;
+
+private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        ++allocations;
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override {
+        std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+};
+
+// The snippets' text lives in one block, however many snippets there are: a reload then
+// frees it whole instead of leaving the heap full of small holes.
+TEST(ExpansionEngine, KeepsTheSnippetTextInOneBlock) {
+    std::vector<Snippet> list;
+    for (int i = 0; i < 1000; ++i)
+        list.emplace_back(";trigger longer than in place " + std::to_string(i),
+                          "a replacement longer than in place " + std::to_string(i));
+    CountingResource counting;
+    std::pmr::memory_resource* const previous = std::pmr::set_default_resource(&counting);
+    std::optional<ExpansionEngine> engine;
+    engine.emplace(list);
+    std::pmr::set_default_resource(previous);
+    EXPECT_LE(counting.allocations, 2u);
+    engine.reset(); // gives the block back through `counting`, still alive
 }
 
 // More distinct characters than 16 bits can number: the tables keep them apart.
@@ -225,7 +269,7 @@ TEST(ExpansionEngine, TriggersOverTensOfThousandsOfCharacters) {
         engine.handle(InputEvent::character(characters[at + 1]));
         const std::optional<Match> m = engine.handle(InputEvent::character("x"));
         ASSERT_TRUE(m) << at;
-        EXPECT_EQ(m->snippet().replace, std::to_string(at));
+        EXPECT_EQ(std::string(m->snippet().replace), std::to_string(at));
     }
 }
 
