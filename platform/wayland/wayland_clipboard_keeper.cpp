@@ -1,5 +1,6 @@
 #include "platform/wayland/wayland_clipboard_keeper.h"
 
+#include "platform/detached_child.h"
 #include "platform/wayland/wayland_transfer.h"
 
 #include <wayland-client.h>
@@ -7,10 +8,7 @@
 
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <string_view>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -56,6 +54,7 @@ const zwlr_data_control_source_v1_listener sourceListener = {
 // The child: serves `entries` until its source is cancelled. _exit throughout, because exit()
 // would run the parent's clean-up in this copy of it.
 [[noreturn]] void keep(const Entries& entries, int ready) {
+    std::signal(SIGPIPE, SIG_IGN); // a reader that goes away mid-transfer
     wl_display* display = wl_display_connect(nullptr);
     if (!display) _exit(1);
     Keeper k{&entries};
@@ -83,43 +82,7 @@ const zwlr_data_control_source_v1_listener sourceListener = {
 
 bool WaylandClipboardKeeper::spawn(const Entries& entries, std::chrono::milliseconds timeout) {
     if (entries.empty()) return false;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-    const pid_t child = fork();
-    if (child < 0) {
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        return false;
-    }
-    if (child == 0) {
-        // Outlives us: its own session, no terminal, none of our files (the instance lock
-        // above all: a new Vantrel must be able to start), default signal handling.
-        setsid();
-        if (pipeFds[1] != 3) dup2(pipeFds[1], 3);
-        const int null = open("/dev/null", O_RDWR);
-        for (int fd = 0; fd < 3; ++fd)
-            dup2(null, fd);
-        close_range(4, ~0U, 0);
-        if (null > 3) close(null);
-        for (int sig : {SIGTERM, SIGINT, SIGHUP})
-            std::signal(sig, SIG_DFL);
-        std::signal(SIGPIPE, SIG_IGN); // a reader that goes away mid-transfer
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        keep(entries, 3);
-    }
-    close(pipeFds[1]);
-    pollfd fd{pipeFds[0], POLLIN, 0};
-    char byte = 0;
-    const bool ready =
-        poll(&fd, 1, static_cast<int>(timeout.count())) > 0 && read(pipeFds[0], &byte, 1) == 1;
-    close(pipeFds[0]);
-    if (!ready) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
-    return ready;
+    return startDetachedChild([&](int ready) { keep(entries, ready); }, timeout);
 }
 
 } // namespace Platform

@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from e2e_support import read, run_cases, wait_for  # noqa: E402
+from e2e_support import keepers, read, run_cases, wait_for  # noqa: E402
 
 VANTREL, TYPIST, GTK_ENTRY = sys.argv[1:4]
 
@@ -146,10 +146,13 @@ def test_clipboard_snippet_restores_the_users_clipboard(s):
     s.type("at ;addr")
     expect_text(e, "at 1 Main St, 台北市 😀")
     assert wait_for(lambda: paste() == users, 5), "clipboard after the expansion: %r" % paste()
-    # What Vantrel serves goes on being served once it has quit.
+    # What Vantrel serves goes on being served once it has quit, until another client copies.
     assert s.quit(), "vantrel did not end on SIGTERM"
-    time.sleep(0.3)
     assert paste() == users, "clipboard after quitting: %r" % paste()
+    assert wait_for(lambda: len(keepers(VANTREL)) == 1, 3), "keepers: %r" % keepers(VANTREL)
+    subprocess.run(["wl-copy", "next"], check=True, timeout=5)
+    assert wait_for(lambda: not keepers(VANTREL), 5), "the keeper stays after losing the clipboard"
+    assert paste() == b"next", paste()
 
 
 def test_blacklisted_app_id_is_left_alone(s):
