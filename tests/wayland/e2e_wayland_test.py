@@ -34,10 +34,14 @@ snippets:
 """
 
 
+TAKEN = ("Another input method (IBus, Fcitx5…) holds this Wayland seat; Vantrel does not take it "
+         "from it and cannot hear your typing in native Wayland windows.")
+
+
 class Session:
     """The user's keyboard, one `vantrel run` with its own home, and GTK entries."""
 
-    def __init__(self):
+    def __init__(self, other_input_method=False):
         self.home = tempfile.mkdtemp(prefix="vantrel-wayland-e2e-")
         os.chmod(self.home, 0o700)
         config_dir = os.path.join(self.home, ".config", "vantrel")
@@ -49,8 +53,9 @@ class Session:
         self.entries = []
         self.process = None
         # The seat needs a keyboard before anything asks for its focus or grab.
-        self.typist = subprocess.Popen([TYPIST], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                       text=True)
+        self.typist = subprocess.Popen(
+            [TYPIST] + (["--hold-input-method"] if other_input_method else []),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         if self.typist.stdout.readline().strip() != "ready":
             raise AssertionError("the user's keyboard did not come up")
         self.log_path = os.path.join(self.home, "vantrel.log")
@@ -58,8 +63,9 @@ class Session:
         env = dict(os.environ, HOME=self.home, LANGUAGE="en")
         self.process = subprocess.Popen([VANTREL, "run"], env=env, stdout=self.log_file,
                                         stderr=subprocess.STDOUT)
-        if not wait_for(lambda: "Started listening to the keyboard" in self.log(), 15):
-            raise AssertionError("vantrel did not start listening")
+        awaited = TAKEN if other_input_method else "Started listening to the keyboard"
+        if not wait_for(lambda: awaited in self.log(), 15):
+            raise AssertionError("vantrel did not say %r" % awaited)
 
     def log(self):
         return read(self.log_path) or ""
@@ -163,11 +169,23 @@ def test_blacklisted_app_id_is_left_alone(s):
     assert read(e) == ";sig", read(e)
 
 
+def test_another_input_method_holding_the_seat_is_said_once(s):
+    e = s.entry()
+    s.type("hi ;sig")
+    expect_text(e, "hi ;sig")
+    time.sleep(0.5)
+    assert read(e) == "hi ;sig", read(e)
+    assert s.process.poll() is None, "vantrel ended"
+    assert s.log().count(TAKEN) == 1, s.log()
+
+
 def main():
     cases = [test_plain_typing_arrives_untouched, test_keys_snippet_expands,
              test_clipboard_snippet_restores_the_users_clipboard,
-             test_blacklisted_app_id_is_left_alone]
-    _, failed = run_cases(cases, lambda case: Session())
+             test_blacklisted_app_id_is_left_alone,
+             test_another_input_method_holding_the_seat_is_said_once]
+    _, failed = run_cases(cases, lambda case: Session(
+        other_input_method=case is test_another_input_method_holding_the_seat_is_said_once))
     return 1 if failed else 0
 
 
