@@ -91,7 +91,9 @@ class Session:
             return True
         self.process.send_signal(signal.SIGTERM)
         try:
-            self.process.wait(5)
+            status = self.process.wait(5)
+            # A sanitizer's report at exit shows as a failure status.
+            assert status == 0, "vantrel ended with status %d:\n%s" % (status, self.log())
             return True
         except subprocess.TimeoutExpired:
             self.process.kill()
