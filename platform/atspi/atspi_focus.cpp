@@ -212,6 +212,12 @@ bool AtspiFocus::available() const {
     return state_->bus != nullptr;
 }
 
+std::optional<std::int32_t> AtspiFocus::focusedProcessID() const {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->bus || !state_->focused || state_->focused->pid == 0) return std::nullopt;
+    return state_->focused->pid;
+}
+
 std::optional<FocusedElement> AtspiFocus::focusedElement(std::int32_t pid,
                                                          std::chrono::milliseconds timeout) {
     std::optional<Focused> focused;

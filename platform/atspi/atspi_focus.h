@@ -30,6 +30,9 @@ public:
     // Any thread.
     bool available() const;
 
+    // The process of the element that got the focus last (absent before any). Any thread.
+    std::optional<std::int32_t> focusedProcessID() const;
+
     // The element that got the focus last, when it belongs to process `pid`. Its role comes
     // with the focus event's follow-up request; if that has not answered yet the application
     // is asked once more, waiting at most `timeout`. Any thread.

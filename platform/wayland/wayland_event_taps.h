@@ -17,6 +17,9 @@ public:
     explicit WaylandEventTaps(WaylandKeyListener& listener);
     ~WaylandEventTaps() override;
 
+    // The compositor does not hand the grab the keys of our own virtual keyboard, nor tell
+    // when an application takes a paste.
+    bool reportsOwnEvents() const override { return false; }
     std::unique_ptr<EventTapHandle> createListenOnlyTap(EventMask mask, Callback callback) override;
 
     struct Tap;

@@ -40,6 +40,8 @@ struct WaylandKeyListener::Connection {
     GLibMainLoop& loop;
     Note note;
     Sink sink;
+    std::function<void()> layoutChanged;
+    std::function<void()> lostHandler;
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     wl_seat* seat = nullptr;
@@ -88,8 +90,11 @@ struct WaylandKeyListener::Connection {
 
     void setLayout(std::shared_ptr<const XkbKeyboardLayout> fresh) {
         if (!fresh) return;
-        std::lock_guard lock(layoutMutex);
-        layout = std::move(fresh);
+        {
+            std::lock_guard lock(layoutMutex);
+            layout = std::move(fresh);
+        }
+        if (layoutChanged) layoutChanged();
     }
 
     bool uploadDefaultKeymap() {
@@ -162,6 +167,7 @@ struct WaylandKeyListener::Connection {
         lost = true;
         watch.cancel();
         deliver(Event(EventType::tapDisabledByTimeout));
+        if (lostHandler) lostHandler();
     }
 
     // After each dispatch round: what was passed on has been flushed.
@@ -271,6 +277,14 @@ bool WaylandKeyListener::seatTaken() const {
 
 void WaylandKeyListener::setSink(Sink sink) {
     connection_->sink = std::move(sink);
+}
+
+void WaylandKeyListener::onLayoutChange(std::function<void()> handler) {
+    connection_->layoutChanged = std::move(handler);
+}
+
+void WaylandKeyListener::onLost(std::function<void()> handler) {
+    connection_->lostHandler = std::move(handler);
 }
 
 std::shared_ptr<const XkbKeyboardLayout> WaylandKeyListener::layout() const {

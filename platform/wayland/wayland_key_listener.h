@@ -42,6 +42,10 @@ public:
     // Receives every heard key as a keyDown, keyUp or flagsChanged event, and
     // tapDisabledByTimeout once if the connection is lost. Null: keys are only passed on.
     void setSink(Sink sink);
+    // Runs on the main thread each time the seat hands over another keymap or group.
+    void onLayoutChange(std::function<void()> handler);
+    // Runs once, on the main thread, when the connection to the compositor is lost.
+    void onLost(std::function<void()> handler);
     // The seat's layout as last handed over (before that, the default one). Any thread.
     std::shared_ptr<const XkbKeyboardLayout> layout() const;
     // The keyboard the user's keys go on through, for ours to take the same way.

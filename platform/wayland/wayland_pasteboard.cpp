@@ -2,7 +2,10 @@
 
 #include "platform/glib/glib_main_loop.h"
 #include "platform/wayland/wayland_client.h"
+#include "platform/wayland/wayland_clipboard_keeper.h"
+#include "platform/wayland/wayland_dispatch.h"
 #include "platform/wayland/wayland_roundtrip.h"
+#include "platform/wayland/wayland_transfer.h"
 
 #include <wayland-client.h>
 #include <wlr-data-control-unstable-v1-client-protocol.h>
@@ -24,46 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 // Plain text also goes by these names among Wayland and X11 applications.
 constexpr std::string_view plainTextAliases[] = {"text/plain", "UTF8_STRING", "STRING", "TEXT"};
-
-int msLeft(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// Reads until the writer closes, or gives up at the deadline.
-std::optional<Bytes> readAll(int fd, Clock::time_point deadline) {
-    Bytes bytes;
-    std::uint8_t buffer[65536];
-    for (;;) {
-        pollfd readable{fd, POLLIN, 0};
-        const int ready = ::poll(&readable, 1, msLeft(deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return std::nullopt;
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) return bytes;
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-}
-
-// Writes all of `bytes`, or gives up at the deadline (a reader that stopped reading).
-void writeAll(int fd, const Bytes& bytes, Clock::time_point deadline) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put > 0) {
-            done += static_cast<std::size_t>(put);
-            continue;
-        }
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0 && errno != EAGAIN) return;
-        pollfd writable{fd, POLLOUT, 0};
-        if (::poll(&writable, 1, msLeft(deadline)) <= 0) return;
-    }
-}
 
 } // namespace
 
@@ -302,6 +265,13 @@ bool WaylandPasteboard::writeItems(const std::vector<PasteboardItem>& items) {
     const bool answered = roundtripWithin(c.display, 1000ms);
     c.clearedOwn = false;
     return answered && c.source != nullptr;
+}
+
+bool WaylandPasteboard::keepContentsAfterExit() {
+    Connection& c = *connection_;
+    dispatchWaylandEvents(c.display); // a copy made meanwhile cancels our source
+    if (c.lost || !c.source || c.ours.empty()) return false;
+    return WaylandClipboardKeeper::spawn(c.ours, keeperStartLimit);
 }
 
 std::optional<std::uint64_t> WaylandPasteboard::dataRequestCount() {

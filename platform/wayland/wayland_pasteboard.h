@@ -30,6 +30,12 @@ public:
     bool writeItems(const std::vector<PasteboardItem>& items) override;
     std::optional<std::uint64_t> dataRequestCount() override;
 
+    // What we serve now, served on by a child process of ours once we are gone, until someone
+    // else sets the clipboard. False when we serve nothing or the child did not take over
+    // within keeperStartLimit. Call once the main loop has ended.
+    bool keepContentsAfterExit();
+    static constexpr auto keeperStartLimit = std::chrono::seconds(1);
+
     struct Connection;
 
 private:

@@ -1,10 +1,13 @@
 #include "platform/wayland/wayland_platform.h"
 
 #include "platform/wayland/wayland_compositor_survey.h"
+#include "platform/wayland/wayland_desktop_available.h"
 #include "platform/wayland/wayland_texts.h"
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace Platform {
 
@@ -20,11 +23,19 @@ bool inWaylandSession() {
 
 DesktopBackend::Readiness WaylandPlatform::readiness() {
     if (!inWaylandSession()) return {};
-    return {false, waylandLacking(surveyCompositor(false))};
+    const std::optional<CompositorOffer> offer = surveyCompositor(false);
+    if (!waylandDesktopBuilt()) return {false, waylandLacking(offer)};
+    if (!offer) return {false, waylandNoCompositor()};
+    if (!offer->hasWhatTheBackendNeeds()) return {false, waylandLacking(offer)};
+    if (std::string lacking = waylandLackingServices(*offer); !lacking.empty())
+        return {false, std::move(lacking)};
+    // Whether another input method holds the seat is not asked here: the desktop opens
+    // anyway and says so once.
+    return {true, {}};
 }
 
 std::unique_ptr<Desktop> WaylandPlatform::open() {
-    return nullptr;
+    return openWaylandDesktop();
 }
 
 DesktopTexts WaylandPlatform::texts() {

@@ -8,16 +8,18 @@
 
 namespace Platform {
 
-// The native Wayland desktop. It does not open yet: in a Wayland session it says, once, what
-// the compositor lacks (or that only the opening is missing), while the X11 backend serves
-// XWayland's windows.
+// The native Wayland desktop (wlroots compositors), which serves XWayland's windows too. In a
+// Wayland session where it cannot open it says, once, what the compositor lacks, while the
+// X11 backend serves XWayland's windows.
 class WaylandPlatform final {
 public:
-    // Never ready; in a Wayland session (XDG_SESSION_TYPE or WAYLAND_DISPLAY) `lacking` says
-    // what the compositor's globals lack, or "not supported yet" when none answers; nothing
-    // otherwise. The input method is not created here: this is asked every second.
+    // Ready in a Wayland session (XDG_SESSION_TYPE or WAYLAND_DISPLAY) whose compositor offers
+    // every global the desktop binds; otherwise `lacking` says which are missing, or that no
+    // compositor answers (in a build without the desktop: "not supported yet"); nothing
+    // outside a Wayland session. The input method is not created here: this is asked every
+    // second, and another one holding the seat is no reason to refuse.
     static DesktopBackend::Readiness readiness();
-    // Null: not yet.
+    // Null when the compositor lacks what the services need after all.
     static std::unique_ptr<Desktop> open();
     // With what the compositor offers, the input method's seat asked too.
     static DesktopTexts texts();

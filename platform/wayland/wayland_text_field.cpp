@@ -19,8 +19,7 @@ WaylandTextField::WaylandTextField(GLibMainLoop& loop, WaylandVirtualKeyboard& k
 WaylandTextField::~WaylandTextField() = default;
 
 bool WaylandTextField::takesText() const {
-    return current_.active && current_.purpose != ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_PASSWORD &&
-           current_.purpose != ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_PIN;
+    return current_.active && !secret_;
 }
 
 void WaylandTextField::replace(std::string trigger, std::string text, Finished finished) {
@@ -57,6 +56,8 @@ void WaylandTextField::done() {
     ++doneCount_;
     const bool wasActive = current_.active;
     current_ = pending_;
+    secret_ = current_.active && (current_.purpose == ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_PASSWORD ||
+                                  current_.purpose == ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_PIN);
     if (phase_ == Phase::idle) return;
     if (wasActive && !current_.active) return finish(false);
     if (phase_ == Phase::awaitingTrigger && beforeCaretEndsWith(trigger_)) return commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,8 @@ public:
 
     // A field that takes text this way now: active, and not for a password or PIN.
     bool takesText() const;
+    // The focused field says it is for a password or PIN. Any thread.
+    bool secret() const { return secret_; }
     // Replaces `trigger` (UTF-8, just typed) before the caret with `text`; `finished` runs
     // once, on the main loop: true when the field showed the replacement (or the commit went
     // out and the wait ran out), false when the trigger never showed up or the field went away.
@@ -71,6 +74,7 @@ private:
     WaylandVirtualKeyboard& keyboard_;
     zwp_input_method_v2* inputMethod_ = nullptr;
     State current_, pending_;
+    std::atomic<bool> secret_{false};
     std::uint32_t doneCount_ = 0;
     Phase phase_ = Phase::idle;
     std::string trigger_, text_;

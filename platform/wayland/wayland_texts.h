@@ -14,6 +14,13 @@ namespace Platform {
 // One line for the log: what keeps the backend from opening.
 std::string waylandLacking(const std::optional<CompositorOffer>& offer);
 
+// One line for the log when WAYLAND_DISPLAY (or wayland-0) names no compositor that answers.
+std::string waylandNoCompositor();
+
+// One line for the log when the compositor lets Vantrel listen and type but lacks what the
+// clipboard or the active window's app id need; empty when it has both.
+std::string waylandLackingServices(const CompositorOffer& offer);
+
 // Said once when another input method holds the seat the backend would listen on, with what
 // the user can do about it.
 std::string waylandInputMethodTaken();

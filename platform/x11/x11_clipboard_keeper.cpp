@@ -1,5 +1,6 @@
 #include "platform/x11/x11_clipboard_keeper.h"
 
+#include "platform/detached_child.h"
 #include "platform/x11/x11_property.h"
 
 #include <X11/Xatom.h>
@@ -8,9 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -157,44 +156,8 @@ int serverGone(Display*) {
 bool X11ClipboardKeeper::spawn(const std::string& displayName, const std::vector<Target>& targets,
                                std::chrono::milliseconds timeout, const std::string& selection) {
     if (targets.empty()) return false;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-    const pid_t child = fork();
-    if (child < 0) {
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        return false;
-    }
-    if (child == 0) {
-        // Outlives us: its own session, no terminal, none of our files (the instance lock
-        // above all: a new Vantrel must be able to start), default signal handling.
-        setsid();
-        if (pipeFds[1] != 3) {
-            dup2(pipeFds[1], 3);
-        }
-        const int null = open("/dev/null", O_RDWR);
-        for (int fd = 0; fd < 3; ++fd)
-            dup2(null, fd);
-        close_range(4, ~0U, 0);
-        if (null > 3) close(null);
-        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
-            std::signal(sig, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        keep(displayName, targets, selection, 3);
-    }
-    close(pipeFds[1]);
-    pollfd fd{pipeFds[0], POLLIN, 0};
-    char byte = 0;
-    const bool ready =
-        poll(&fd, 1, static_cast<int>(timeout.count())) > 0 && read(pipeFds[0], &byte, 1) == 1;
-    close(pipeFds[0]);
-    if (!ready) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
-    return ready;
+    return startDetachedChild([&](int ready) { keep(displayName, targets, selection, ready); },
+                              timeout);
 }
 
 } // namespace Platform

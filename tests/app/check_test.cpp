@@ -105,8 +105,8 @@ TEST(Check, ADisplayWithoutXTestSaysWhatItLacks) {
     }
 }
 
-// In a Wayland session the Wayland backend is asked first; while it cannot open, X11 serves
-// XWayland's windows after one line.
+// In a Wayland session the Wayland backend is asked first; while it cannot open (here: no
+// compositor answers), X11 serves XWayland's windows after one line.
 TEST(Check, InAWaylandSessionXWaylandServesAfterOneLine) {
     XvfbServer x;
     if (auto why = whyNoX11(x)) GTEST_SKIP() << *why;
@@ -117,8 +117,8 @@ TEST(Check, InAWaylandSessionXWaylandServesAfterOneLine) {
     env["WAYLAND_DISPLAY"] = "wayland-0";
     env["XDG_SESSION_TYPE"] = "wayland";
     ProcessResult r = runVantrel({"check"}, env, "/");
-    EXPECT_EQ(r.err, "[vantrel] Wayland sessions are not supported yet: native Wayland windows "
-                     "are not reached, only X11 windows (through XWayland)\n");
+    EXPECT_EQ(r.err, "[vantrel] No Wayland compositor answers at wayland-0: native Wayland "
+                     "windows are not reached, only X11 windows (through XWayland)\n");
     EXPECT_EQ(r.out.substr(0, r.out.find("✓ Secure Input")),
               "✓ Accessibility\n✓ Input Monitoring\n")
         << r.out;

@@ -17,6 +17,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_support  # noqa: E402
 import e2e_test as e2e  # noqa: E402  (reads VANTREL, CLIP_OWNER, TK_ENTRY from argv)
 
 HOSTILE_OWNER = sys.argv[4]
@@ -243,16 +244,7 @@ def user_clipboard(s):
 
 
 def keepers():
-    """Processes of our executable in a session of their own: the clipboard keepers."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            same = os.readlink("/proc/%s/exe" % pid) == os.path.realpath(e2e.VANTREL)
-            if same and os.getsid(int(pid)) == int(pid):
-                found.append(int(pid))
-        except OSError:
-            pass
-    return found
+    return e2e_support.keepers(e2e.VANTREL)
 
 
 def quit_and_check(s, text, png, quit_after):

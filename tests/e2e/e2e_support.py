@@ -1,5 +1,6 @@
 """What every end-to-end driver needs: waiting, reading the files the test widgets write,
 and running cases one session each with the same report."""
+import os
 import sys
 import time
 import traceback
@@ -21,6 +22,19 @@ def read(path):
             return f.read()
     except FileNotFoundError:
         return None
+
+
+def keepers(executable):
+    """Processes of `executable` in a session of their own: the clipboard keepers."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            same = os.readlink("/proc/%s/exe" % pid) == os.path.realpath(executable)
+            if same and os.getsid(int(pid)) == int(pid):
+                found.append(int(pid))
+        except OSError:
+            pass
+    return found
 
 
 def run_cases(cases, open_session):

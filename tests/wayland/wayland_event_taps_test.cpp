@@ -1,3 +1,4 @@
+#include "platform/wayland/wayland_event_poster.h"
 #include "platform/wayland/wayland_event_taps.h"
 #include "platform/wayland/wayland_key_listener.h"
 #include "tests/wayland/entry_window.h"
@@ -49,6 +50,34 @@ TEST_F(WaylandEventTapsTest, EachTapGetsItsMaskWhileItLives) {
     EXPECT_EQ(all, (std::vector<EventType>{EventType::keyDown, EventType::keyUp, EventType::keyDown,
                                            EventType::keyUp}));
     EXPECT_FALSE(everything);
+}
+
+// Keys of ours reach the application but never a tap, and the taps say so: whoever waits for
+// our keys to come back (as over X11's RECORD) would wait in vain.
+TEST_F(WaylandEventTapsTest, SayOurOwnKeysNeverComeBack) {
+    EntryWindow entry;
+    ASSERT_TRUE(entry.focused());
+    auto listener = listen();
+    ASSERT_TRUE(listener);
+    WaylandEventTaps taps(*listener);
+    WaylandEventPoster poster(*listener);
+    std::vector<EventType> heard;
+    auto tap = taps.createListenOnlyTap(eventMaskBit(EventType::keyDown),
+                                        [&](const Event& e) { heard.push_back(e.type()); });
+    ASSERT_TRUE(tap);
+    bool posted = false;
+    whileListening([&] {
+        Event down = Event::keyboard(0, true);
+        down.setUnicodeString(u"x");
+        Event up = Event::keyboard(0, false);
+        up.setUnicodeString(u"x");
+        posted = poster.post(down) && poster.post(up);
+        entry.waitForText("x");
+    });
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(entry.text(), "x");
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(taps.reportsOwnEvents());
 }
 
 TEST_F(WaylandEventTapsTest, NoTapWithoutTheGrab) {

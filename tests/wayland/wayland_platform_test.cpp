@@ -1,4 +1,5 @@
 #include "core/text/language.h"
+#include "platform/wayland/wayland_desktop_available.h"
 #include "platform/wayland/wayland_platform.h"
 
 #include <gtest/gtest.h>
@@ -43,13 +44,21 @@ private:
     }
 };
 
-// Not built yet: it never opens, and says so (in the user's language) only where a Wayland
-// session is there to be served.
-TEST(WaylandPlatform, SaysNotYetInAWaylandSessionOnly) {
-    const std::string notYet = "Wayland sessions are not supported yet: native Wayland windows "
-                               "are not reached, only X11 windows (through XWayland)";
-    const std::string notYetChinese = "尚未支援 Wayland 工作階段：無法觸及原生 Wayland 視窗，"
-                                      "只能觸及（經由 XWayland 的）X11 視窗";
+// Without a compositor it never opens, and says why (in the user's language) only where a
+// Wayland session is there to be served: none answers, or (in a build without the desktop)
+// Wayland is not supported yet.
+TEST(WaylandPlatform, SaysWhyNotInAWaylandSessionOnly) {
+    const bool built = waylandDesktopBuilt();
+    const std::string notYet =
+        built ? "No Wayland compositor answers at wayland-0: native Wayland windows are not "
+                "reached, only X11 windows (through XWayland)"
+              : "Wayland sessions are not supported yet: native Wayland windows "
+                "are not reached, only X11 windows (through XWayland)";
+    const std::string notYetChinese =
+        built ? "位於 wayland-1 的 Wayland 合成器沒有回應：無法觸及原生 Wayland 視窗，"
+                "只能觸及（經由 XWayland 的）X11 視窗"
+              : "尚未支援 Wayland 工作階段：無法觸及原生 Wayland 視窗，"
+                "只能觸及（經由 XWayland 的）X11 視窗";
     struct Case {
         const char* sessionType;
         const char* waylandDisplay;
@@ -88,7 +97,11 @@ TEST(WaylandPlatform, NoRuntimeDirectoryIsQuiet) {
         WaylandPlatform::texts();
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << (runtime ? runtime : "unset");
         EXPECT_FALSE(readiness.ready);
-        EXPECT_EQ(readiness.lacking.rfind("Wayland sessions are not supported yet", 0), 0u);
+        EXPECT_EQ(readiness.lacking.rfind(waylandDesktopBuilt()
+                                              ? "No Wayland compositor answers at wayland-0"
+                                              : "Wayland sessions are not supported yet",
+                                          0),
+                  0u);
     }
 }
 
@@ -101,13 +114,21 @@ TEST(WaylandPlatform, TextsInBothLanguages) {
     EXPECT_EQ(english.connectionLost,
               "Lost the connection to the Wayland compositor; Vantrel stops");
     EXPECT_EQ(chinese.connectionLost, "與 Wayland 合成器的連線已中斷，Vantrel 結束");
-    EXPECT_EQ(english.permissionsGuidance.rfind("Two permissions are required, and Wayland "
-                                                "sessions are not supported yet.\n",
-                                                0),
-              0u);
+    const bool built = waylandDesktopBuilt();
+    EXPECT_EQ(english.permissionsGuidance.rfind(
+                  built ? "Two permissions are required. On Wayland Vantrel hears your typing as "
+                          "the seat's\ninput method (input-method-v2)"
+                        : "Two permissions are required, and Wayland sessions are not supported "
+                          "yet.\n",
+                  0),
+              0u)
+        << english.permissionsGuidance;
     EXPECT_EQ(chinese.permissionsGuidance.rfind(
-                  "需要兩項權限才能運作，而 Wayland 工作階段尚未支援。\n", 0),
-              0u);
+                  built ? "需要兩項權限才能運作。在 Wayland 上，Vantrel 以輸入座的輸入法"
+                        : "需要兩項權限才能運作，而 Wayland 工作階段尚未支援。\n",
+                  0),
+              0u)
+        << chinese.permissionsGuidance;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/text/language.h"
 #include "platform/wayland/wayland_compositor_survey.h"
+#include "platform/wayland/wayland_desktop_available.h"
 #include "platform/wayland/wayland_platform.h"
 #include "tests/wayland/input_method_holder.h"
 
@@ -65,15 +66,24 @@ TEST_F(WaylandSurvey, LeavesTheInputMethodFree) {
     EXPECT_TRUE(after.holds());
 }
 
+// Another input method holding the seat is no reason to refuse: the desktop opens and says so.
 TEST_F(WaylandSurvey, ReadinessLeavesTheInputMethodUnasked) {
     InputMethodHolder other;
     ASSERT_TRUE(other.holds());
     const std::optional<CompositorOffer> offer = surveyCompositor(false);
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->inputMethod, InputMethod::unasked);
-    EXPECT_EQ(WaylandPlatform::readiness().lacking,
-              "This Wayland compositor offers what Vantrel needs, but native Wayland windows are "
-              "not reached yet, only X11 windows (through XWayland)");
+    const DesktopBackend::Readiness readiness = WaylandPlatform::readiness();
+    if (waylandDesktopBuilt()) {
+        EXPECT_TRUE(readiness.ready);
+        EXPECT_EQ(readiness.lacking, "");
+    } else {
+        EXPECT_FALSE(readiness.ready);
+        EXPECT_EQ(readiness.lacking,
+                  "This Wayland compositor offers what Vantrel needs, but native Wayland windows "
+                  "are not reached yet, only X11 windows (through XWayland)");
+    }
+    EXPECT_TRUE(other.holds());
 }
 
 TEST_F(WaylandSurvey, SaysWhenAnotherInputMethodHoldsTheSeat) {
@@ -110,11 +120,13 @@ TEST_F(WaylandSurvey, CheckShowsWhatTheCompositorOffers) {
           "✓ clipboard access (wlr data-control)",
           "✓ the active window's app id (wlr foreign-toplevel)",
           "✓ text fields that take text (text-input-v3)",
-          "native Wayland windows are not reached yet"})
+          waylandDesktopBuilt() ? "What this compositor offers:\n"
+                                : "native Wayland windows are not reached yet"})
         EXPECT_TRUE(contains(english, line)) << line << "\n" << english;
     for (const char* line :
          {"✓ 輸入法（input-method-v2）：空閒", "✓ 虛擬鍵盤（virtual-keyboard-v1）",
-          "✓ 剪貼簿存取（wlr data-control）", "尚未能觸及原生 Wayland 視窗"})
+          "✓ 剪貼簿存取（wlr data-control）",
+          waylandDesktopBuilt() ? "此合成器提供的功能：\n" : "尚未能觸及原生 Wayland 視窗"})
         EXPECT_TRUE(contains(chinese, line)) << line << "\n" << chinese;
 }
 
@@ -126,8 +138,12 @@ TEST_F(WaylandSurvey, NoCompositorAtTheSocketIsNoOffer) {
     ::setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
     EXPECT_FALSE(offer);
     EXPECT_FALSE(readiness.ready);
-    EXPECT_EQ(readiness.lacking, "Wayland sessions are not supported yet: native Wayland windows "
-                                 "are not reached, only X11 windows (through XWayland)");
+    EXPECT_EQ(readiness.lacking,
+              waylandDesktopBuilt()
+                  ? "No Wayland compositor answers at vantrel-no-such-compositor: native Wayland "
+                    "windows are not reached, only X11 windows (through XWayland)"
+                  : "Wayland sessions are not supported yet: native Wayland windows are not "
+                    "reached, only X11 windows (through XWayland)");
 }
 
 // A compositor that accepts the connection and never answers must not hang readiness.

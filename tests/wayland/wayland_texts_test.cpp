@@ -83,6 +83,39 @@ TEST(WaylandTexts, LackingSaysWhatKeepsTheBackendFromOpening) {
         EXPECT_EQ(waylandLacking(c.offer), c.lacking) << c.name;
 }
 
+// Listening and typing are there; the clipboard and the app id are the desktop's too.
+TEST(WaylandTexts, LackingServicesNamesEachMissingOne) {
+    CompositorOffer extOnly = swayLike();
+    extOnly.wlrDataControl = extOnly.wlrForeignToplevel = false;
+    extOnly.extDataControl = extOnly.extToplevelList = true;
+    CompositorOffer noToplevels = swayLike();
+    noToplevels.wlrForeignToplevel = false;
+    const std::string tail = ", which Vantrel needs besides listening and typing: native Wayland "
+                             "windows are not reached, only X11 windows (through XWayland)";
+    struct Case {
+        const char* name;
+        CompositorOffer offer;
+        std::string lacking;
+    };
+    const Case cases[] = {
+        {"sway", swayLike(), ""},
+        {"ext only", extOnly,
+         "This Wayland compositor lacks clipboard access (wlr data-control), the active "
+         "window's app id (wlr foreign-toplevel)" +
+             tail},
+        {"no toplevels", noToplevels,
+         "This Wayland compositor lacks the active window's app id (wlr foreign-toplevel)" + tail},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(waylandLackingServices(c.offer), c.lacking) << c.name;
+    LanguageReset reset;
+    Core::Language::setCurrent(Core::Language::traditionalChinese);
+    EXPECT_EQ(waylandLackingServices(noToplevels),
+              "此 Wayland 合成器缺少使用中視窗的 app id（wlr foreign-toplevel），Vantrel "
+              "除了偵測與輸入之外也需要它們：無法觸及原生 Wayland 視窗，只能觸及（經由 XWayland "
+              "的）X11 視窗");
+}
+
 TEST(WaylandTexts, LackingInChinese) {
     LanguageReset reset;
     Core::Language::setCurrent(Core::Language::traditionalChinese);
@@ -112,10 +145,11 @@ TEST(WaylandTexts, CheckListsEachOffer) {
           "  ✓ the active window's app id (wlr foreign-toplevel)",
           "  ✓ text fields that take text (text-input-v3)"},
          false},
-        {"ext protocols preferred",
+        {"ext protocols are not used yet",
          ext,
-         {"  ✓ clipboard access (ext data-control)",
-          "  ✓ the active window's app id (ext-foreign-toplevel-list)"},
+         {"  ✓ clipboard access (wlr data-control)",
+          "  ✗ the active window's app id: only ext-foreign-toplevel-list, which Vantrel does "
+          "not use yet: per-application rules cannot apply"},
          false},
         {"gnome",
          gnomeLike(),

@@ -1,0 +1,88 @@
+#include "platform/wayland/wayland_desktop.h"
+
+#include "platform/atspi/accessibility_support.h"
+#include "platform/wayland/wayland_compositor_survey.h"
+#include "platform/wayland/wayland_desktop_available.h"
+#include "platform/wayland/wayland_texts.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace Platform {
+
+std::unique_ptr<WaylandDesktop> WaylandDesktop::open() {
+    std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
+    auto& d = *desktop;
+    // Said in run mode's log, as its own lines are.
+    d.listener_ = WaylandKeyListener::open(d.loop_, [](const std::string& note) {
+        std::fprintf(stderr, "[vantrel] %s\n", note.c_str());
+    });
+    if (!d.listener_) return nullptr;
+    d.pasteboard_ = WaylandPasteboard::open(d.loop_);
+    d.workspace_ = WaylandWorkspace::open(d.loop_);
+    if (!d.pasteboard_ || !d.workspace_) return nullptr;
+    d.keymap_ = std::make_unique<WaylandKeymapSource>(*d.listener_);
+    d.ibus_ = std::make_unique<IBusInputMethod>();
+    d.fcitx_ = std::make_unique<FcitxInputMethod>(d.bus_);
+    d.inputSources_ =
+        std::make_unique<LayoutAndInputMethods>(*d.keymap_, d.ibus_.get(), d.fcitx_.get());
+    d.poster_ = std::make_unique<WaylandEventPoster>(*d.listener_);
+    d.taps_ = std::make_unique<WaylandEventTaps>(*d.listener_);
+    d.atspiFocus_ = std::make_unique<AtspiFocus>(d.bus_);
+    d.accessibility_ = std::make_unique<WaylandAccessibility>(d.atspiFocus_.get(), *d.workspace_);
+    d.accessibility_->setSupport(accessibilitySupport(d.bus_));
+    d.permissions_ = std::make_unique<WaylandPermissions>(*d.listener_);
+    d.secretField_ = std::make_unique<WaylandSecretField>(d.listener_->textField());
+    d.fcitxRefresh_ = d.workspace_->observeActivations(
+        [fcitx = d.fcitx_.get()](const std::optional<RunningApplication>&) { fcitx->refresh(); });
+    return desktop;
+}
+
+WaylandDesktop::~WaylandDesktop() = default;
+
+Services WaylandDesktop::services() {
+    Services s;
+    s.mainLoop = &loop_;
+    s.clock = &clock_;
+    s.eventPoster = poster_.get();
+    s.eventTaps = taps_.get();
+    s.inputSources = inputSources_.get();
+    s.pasteboard = pasteboard_.get();
+    s.accessibility = accessibility_.get();
+    s.workspace = workspace_.get();
+    s.permissions = permissions_.get();
+    s.secureInput = secretField_.get();
+    s.process = &process_;
+    s.urlOpener = &urlOpener_;
+    s.statusBar = &statusBar_;
+    s.texts = texts();
+    return s;
+}
+
+DesktopTexts WaylandDesktop::texts() const {
+    // The seat's input method is asked of the listener: a survey's own would find ours there.
+    std::optional<CompositorOffer> offer = surveyCompositor(false);
+    if (offer && offer->inputMethod != CompositorOffer::InputMethod::absent)
+        offer->inputMethod = listener_->seatTaken() ? CompositorOffer::InputMethod::taken
+                                                    : CompositorOffer::InputMethod::free;
+    return waylandTexts(offer);
+}
+
+void WaylandDesktop::onLost(std::function<void()> handler) {
+    listener_->onLost(std::move(handler));
+}
+
+void WaylandDesktop::prepareForExit() {
+    pasteboard_->keepContentsAfterExit();
+}
+
+bool waylandDesktopBuilt() {
+    return true;
+}
+
+std::unique_ptr<Desktop> openWaylandDesktop() {
+    return WaylandDesktop::open();
+}
+
+} // namespace Platform

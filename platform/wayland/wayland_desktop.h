@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/atspi/atspi_focus.h"
+#include "platform/desktop.h"
+#include "platform/desktop_bus/desktop_bus.h"
+#include "platform/glib/glib_main_loop.h"
+#include "platform/input_methods/fcitx_input_method.h"
+#include "platform/input_methods/ibus_input_method.h"
+#include "platform/input_methods/layout_and_input_methods.h"
+#include "platform/posix_process.h"
+#include "platform/status_notifier/status_notifier_item.h"
+#include "platform/system_clock.h"
+#include "platform/wayland/wayland_accessibility.h"
+#include "platform/wayland/wayland_event_poster.h"
+#include "platform/wayland/wayland_event_taps.h"
+#include "platform/wayland/wayland_key_listener.h"
+#include "platform/wayland/wayland_keymap_source.h"
+#include "platform/wayland/wayland_pasteboard.h"
+#include "platform/wayland/wayland_permissions.h"
+#include "platform/wayland/wayland_secret_field.h"
+#include "platform/wayland/wayland_workspace.h"
+#include "platform/xdg_url_opener.h"
+
+#include <memory>
+
+namespace Platform {
+
+// The whole Wayland desktop on a wlroots compositor, built on the thread that will run its
+// main loop. Each Wayland service has a connection of its own, as on X11; the listener's is
+// the one whose loss ends the desktop.
+class WaylandDesktop final : public Desktop {
+public:
+    // Null when the compositor lacks what a service needs (a seat, input method, virtual
+    // keyboard, data-control, foreign-toplevel). Another input method holding the seat is
+    // no reason: the listener says so once and the rest still serves.
+    static std::unique_ptr<WaylandDesktop> open();
+    ~WaylandDesktop() override;
+    WaylandDesktop(const WaylandDesktop&) = delete;
+    WaylandDesktop& operator=(const WaylandDesktop&) = delete;
+
+    Services services() override;
+    void onLost(std::function<void()> handler) override;
+    // What we serve on the clipboard would vanish with us: a small child process of ours
+    // keeps serving it until someone else sets the clipboard.
+    void prepareForExit() override;
+
+private:
+    WaylandDesktop() = default;
+    DesktopTexts texts() const;
+
+    GLibMainLoop loop_;
+    DesktopBus bus_;
+    StatusNotifierBar statusBar_{bus_};
+    std::unique_ptr<AtspiFocus> atspiFocus_;
+    std::unique_ptr<IBusInputMethod> ibus_;
+    std::unique_ptr<FcitxInputMethod> fcitx_;
+    SystemClock clock_;
+    PosixProcess process_;
+    XdgUrlOpener urlOpener_{process_};
+    std::unique_ptr<WaylandKeyListener> listener_;
+    std::unique_ptr<WaylandKeymapSource> keymap_;
+    std::unique_ptr<LayoutAndInputMethods> inputSources_;
+    std::unique_ptr<WaylandEventPoster> poster_;
+    std::unique_ptr<WaylandEventTaps> taps_;
+    std::unique_ptr<WaylandPasteboard> pasteboard_;
+    std::unique_ptr<WaylandWorkspace> workspace_;
+    std::unique_ptr<WaylandAccessibility> accessibility_;
+    std::unique_ptr<WaylandPermissions> permissions_;
+    std::unique_ptr<WaylandSecretField> secretField_;
+    // Fcitx5 tells no change of its state: it is asked again at each window change.
+    Subscription fcitxRefresh_;
+};
+
+} // namespace Platform

@@ -1,0 +1,13 @@
+#include "platform/wayland/wayland_desktop_available.h"
+
+namespace Platform {
+
+bool waylandDesktopBuilt() {
+    return false;
+}
+
+std::unique_ptr<Desktop> openWaylandDesktop() {
+    return nullptr;
+}
+
+} // namespace Platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <memory>
+
+namespace Platform {
+
+// Whether this build has the Wayland desktop: libwayland, the protocols, and the X11
+// backend's key translation it shares.
+bool waylandDesktopBuilt();
+
+// The Wayland desktop on the compositor named by WAYLAND_DISPLAY; null when it cannot open
+// (or is not built).
+std::unique_ptr<Desktop> openWaylandDesktop();
+
+} // namespace Platform

@@ -1,0 +1,195 @@
+#!/usr/bin/python3
+"""End-to-end on Wayland: the real `vantrel run` on a private headless sway, a native GTK3
+Wayland entry, and the user's keyboard as a virtual keyboard of the test's own (fixed key
+codes, typist). Plain typing arrives untouched, a keys snippet and a clipboard snippet
+expand, and the user's clipboard is back afterwards, also once Vantrel has quit.
+
+usage: e2e_wayland_test.py VANTREL TYPIST GTK_ENTRY
+Runs inside tests/wayland/run-under-sway.sh.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from e2e_support import keepers, read, run_cases, wait_for  # noqa: E402
+
+VANTREL, TYPIST, GTK_ENTRY = sys.argv[1:4]
+
+CONFIG = """settings:
+  default_mode: clipboard
+apps:
+  blacklist:
+    - vantrel-blocked-entry
+snippets:
+  - trigger: ";sig"
+    replace: Best regards, Ann
+    mode: keys
+  - trigger: ";addr"
+    replace: "1 Main St, 台北市 😀"
+"""
+
+
+TAKEN = ("Another input method (IBus, Fcitx5…) holds this Wayland seat; Vantrel does not take it "
+         "from it and cannot hear your typing in native Wayland windows.")
+
+
+class Session:
+    """The user's keyboard, one `vantrel run` with its own home, and GTK entries."""
+
+    def __init__(self, other_input_method=False):
+        self.home = tempfile.mkdtemp(prefix="vantrel-wayland-e2e-")
+        os.chmod(self.home, 0o700)
+        config_dir = os.path.join(self.home, ".config", "vantrel")
+        os.makedirs(config_dir, mode=0o700)
+        config = os.path.join(config_dir, "config.yaml")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write(CONFIG)
+        os.chmod(config, 0o600)
+        self.entries = []
+        self.process = None
+        # The seat needs a keyboard before anything asks for its focus or grab.
+        self.typist = subprocess.Popen(
+            [TYPIST] + (["--hold-input-method"] if other_input_method else []),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        if self.typist.stdout.readline().strip() != "ready":
+            raise AssertionError("the user's keyboard did not come up")
+        self.log_path = os.path.join(self.home, "vantrel.log")
+        self.log_file = open(self.log_path, "w")
+        env = dict(os.environ, HOME=self.home, LANGUAGE="en")
+        self.process = subprocess.Popen([VANTREL, "run"], env=env, stdout=self.log_file,
+                                        stderr=subprocess.STDOUT)
+        awaited = TAKEN if other_input_method else "Started listening to the keyboard"
+        if not wait_for(lambda: awaited in self.log(), 15):
+            raise AssertionError("vantrel did not say %r" % awaited)
+
+    def log(self):
+        return read(self.log_path) or ""
+
+    def entry(self, app_id="vantrel-test-entry"):
+        out = os.path.join(self.home, "entry-%d.txt" % len(self.entries))
+        env = dict(os.environ, OUT=out, APP_ID=app_id, GDK_BACKEND="wayland", NO_AT_BRIDGE="1")
+        self.entries.append(subprocess.Popen(["/usr/bin/python3", GTK_ENTRY], env=env))
+        if not wait_for(lambda: os.path.exists(out + ".focused"), 15):
+            raise AssertionError("the entry did not get the focus")
+        time.sleep(0.3)  # let the activation reach vantrel
+        return out
+
+    def type(self, text, pacing_ms=15):
+        self.typist.stdin.write("%d %s\n" % (pacing_ms, text))
+        self.typist.stdin.flush()
+        if self.typist.stdout.readline().strip() != "ok":
+            raise AssertionError("the user's keyboard stopped")
+
+    def quit(self):
+        """Ends vantrel as the user would; True when it ended on its own."""
+        if self.process is None:
+            return True
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            status = self.process.wait(5)
+            # A sanitizer's report at exit shows as a failure status.
+            assert status == 0, "vantrel ended with status %d:\n%s" % (status, self.log())
+            return True
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return False
+        finally:
+            self.process = None
+
+    def close(self):
+        for p in self.entries:
+            p.terminate()
+            p.wait()
+        ended = self.quit()
+        self.typist.stdin.close()
+        self.typist.wait(5)
+        self.log_file.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+        assert ended, "vantrel did not end on SIGTERM"
+
+
+def expect_text(path, expected, timeout=5.0):
+    wait_for(lambda: read(path) == expected, timeout)
+    if read(path) != expected:
+        raise AssertionError("entry shows %r, expected %r" % (read(path), expected))
+
+
+def paste(mime="text/plain;charset=utf-8"):
+    result = subprocess.run(["wl-paste", "--no-newline", "--type", mime], capture_output=True,
+                            timeout=5)
+    return result.stdout if result.returncode == 0 else None
+
+
+# --- the cases
+
+def test_plain_typing_arrives_untouched(s):
+    e = s.entry()
+    text = "The quick brown fox jumps over the lazy dog; 0123456789 (a+b)*c = 'ok' ~ END"
+    s.type(text)
+    expect_text(e, text)
+    time.sleep(0.3)
+    assert read(e) == text, read(e)
+
+
+def test_keys_snippet_expands(s):
+    e = s.entry()
+    s.type("hi ;sig")
+    expect_text(e, "hi Best regards, Ann")
+    s.type(" ok")
+    expect_text(e, "hi Best regards, Ann ok")
+
+
+def test_clipboard_snippet_restores_the_users_clipboard(s):
+    users = "user's text ✓ 日本".encode()
+    subprocess.run(["wl-copy", "--type", "text/plain;charset=utf-8"], input=users, check=True,
+                   timeout=5)
+    assert wait_for(lambda: paste() == users, 5), paste()
+    e = s.entry()
+    s.type("at ;addr")
+    expect_text(e, "at 1 Main St, 台北市 😀")
+    assert wait_for(lambda: paste() == users, 5), "clipboard after the expansion: %r" % paste()
+    # What Vantrel serves goes on being served once it has quit, until another client copies.
+    assert s.quit(), "vantrel did not end on SIGTERM"
+    assert paste() == users, "clipboard after quitting: %r" % paste()
+    assert wait_for(lambda: len(keepers(VANTREL)) == 1, 3), "keepers: %r" % keepers(VANTREL)
+    subprocess.run(["wl-copy", "next"], check=True, timeout=5)
+    assert wait_for(lambda: not keepers(VANTREL), 5), "the keeper stays after losing the clipboard"
+    assert paste() == b"next", paste()
+
+
+def test_blacklisted_app_id_is_left_alone(s):
+    e = s.entry("vantrel-blocked-entry")
+    s.type(";sig")
+    expect_text(e, ";sig")
+    time.sleep(0.5)
+    assert read(e) == ";sig", read(e)
+
+
+def test_another_input_method_holding_the_seat_is_said_once(s):
+    e = s.entry()
+    s.type("hi ;sig")
+    expect_text(e, "hi ;sig")
+    time.sleep(0.5)
+    assert read(e) == "hi ;sig", read(e)
+    assert s.process.poll() is None, "vantrel ended"
+    assert s.log().count(TAKEN) == 1, s.log()
+
+
+def main():
+    cases = [test_plain_typing_arrives_untouched, test_keys_snippet_expands,
+             test_clipboard_snippet_restores_the_users_clipboard,
+             test_blacklisted_app_id_is_left_alone,
+             test_another_input_method_holding_the_seat_is_said_once]
+    _, failed = run_cases(cases, lambda case: Session(
+        other_input_method=case is test_another_input_method_holding_the_seat_is_said_once))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,42 @@
+#include "platform/wayland/wayland_platform.h"
+#include "tests/wayland/listening_test.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// These run inside run-under-sway.sh: WAYLAND_DISPLAY names a headless sway of their own.
+namespace Platform {
+namespace {
+
+using WaylandDesktopTest = WaylandListeningTest;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// On sway the desktop opens and hands the controller every service (no PRIMARY), with both
+// permissions granted; what `check` says of the seat's input method is what our own listener
+// found, not our own input method seen as somebody else's.
+TEST_F(WaylandDesktopTest, OpensWithEveryService) {
+    ASSERT_TRUE(WaylandPlatform::readiness().ready);
+    auto desktop = WaylandPlatform::open();
+    ASSERT_TRUE(desktop);
+    const Services s = desktop->services();
+    EXPECT_TRUE(s.mainLoop && s.clock && s.eventPoster && s.eventTaps && s.inputSources &&
+                s.pasteboard && s.accessibility && s.workspace && s.permissions && s.secureInput &&
+                s.process && s.statusBar && s.urlOpener);
+    EXPECT_EQ(s.primarySelection, nullptr);
+    EXPECT_TRUE(s.permissions->accessibilityGranted(false));
+    EXPECT_TRUE(s.permissions->inputMonitoringGranted());
+    EXPECT_FALSE(s.secureInput->isEnabled());
+    EXPECT_TRUE(s.inputSources->currentKeyboardLayout());
+    EXPECT_EQ(s.inputSources->currentInputSourceType(), InputSourceType::keyboardLayout);
+    EXPECT_TRUE(contains(s.texts.permissionsGuidance, "✓ input method (input-method-v2): free"))
+        << s.texts.permissionsGuidance;
+    EXPECT_EQ(s.texts.connectionLost,
+              "Lost the connection to the Wayland compositor; Vantrel stops");
+}
+
+} // namespace
+} // namespace Platform
