@@ -3,9 +3,9 @@
 #include "app/error_message.h"
 #include "app/free_memory.h"
 #include "app/log.h"
-#include "app/ordered_typing.h"
 #include "bridge/focus_probe.h"
 #include "bridge/keys_injector.h"
+#include "bridge/ordered_typing.h"
 #include "bridge/permission_queries.h"
 #include "bridge/relauncher.h"
 #include "bridge/secure_input_query.h"
@@ -22,6 +22,7 @@
 namespace App {
 
 using namespace Core;
+using Bridge::OrderedTyping;
 
 ControllerEnvironment ControllerEnvironment::forServices(Platform::Services services) {
     ControllerEnvironment env;

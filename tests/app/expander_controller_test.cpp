@@ -1,6 +1,6 @@
 #include "tests/app/sim_run_mode.h"
 
-#include "app/tap_log.h"
+#include "bridge/tap_log.h"
 #include "core/config/default_config.h"
 #include "core/text/grapheme.h"
 #include "core/text/language.h"
@@ -552,7 +552,7 @@ TEST_F(RunModeOnSimDesktop, ATriggerFromBeforeWhatTheTapLogKeepsIsLeftAsTyped) {
     SimRunMode run(kConfig);
     run.launch();
     HeldWorkQueue held(run);
-    const std::string typed = "x;sig" + std::string(App::TapLog::capacity + 10, 'a');
+    const std::string typed = "x;sig" + std::string(Bridge::TapLog::capacity + 10, 'a');
     run.sim.user.type(typed);
     run.sim.loop.runUntilIdle();
     held.release();

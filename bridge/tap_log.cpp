@@ -1,6 +1,6 @@
-#include "app/tap_log.h"
+#include "bridge/tap_log.h"
 
-namespace App {
+namespace Bridge {
 
 std::uint64_t TapLog::add(Entry entry) {
     const std::uint64_t keep = keepFrom_.load(std::memory_order_relaxed);
@@ -42,4 +42,4 @@ std::vector<TapLog::Entry> TapLog::from(std::uint64_t number) const {
     return {entries_.begin() + static_cast<std::ptrdiff_t>(number - first_), entries_.end()};
 }
 
-} // namespace App
+} // namespace Bridge

@@ -1,10 +1,10 @@
-#include "app/tap_log.h"
+#include "bridge/tap_log.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using App::TapLog;
+using Bridge::TapLog;
 
 TEST(TapLog, KeepsWhatTheWorkQueueMayStillReadAndNoMore) {
     TapLog log;

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-namespace App {
+namespace Bridge {
 
 // What the tap reported, in the order the system took it: the user's input events, the
 // return of our own key presses and the moments an application took our pasted text. An expansion
@@ -55,4 +55,4 @@ private:
     std::deque<Entry> entries_;
 };
 
-} // namespace App
+} // namespace Bridge
