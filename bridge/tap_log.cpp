@@ -42,4 +42,16 @@ std::vector<TapLog::Entry> TapLog::from(std::uint64_t number) const {
     return {entries_.begin() + static_cast<std::ptrdiff_t>(number - first_), entries_.end()};
 }
 
+std::optional<std::string> TapLog::charactersAfter(std::uint64_t number) const {
+    if (!holdsFrom(number + 1)) return std::nullopt;
+    std::string characters;
+    for (auto e = entries_.begin() + static_cast<std::ptrdiff_t>(number + 1 - first_);
+         e != entries_.end(); ++e) {
+        if (e->source != Source::user || e->event.kind() != Core::InputEvent::Kind::character)
+            return std::nullopt;
+        characters += e->event.text();
+    }
+    return characters;
+}
+
 } // namespace Bridge

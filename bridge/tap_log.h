@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Bridge {
@@ -43,6 +45,10 @@ public:
     bool holdsFrom(std::uint64_t number) const { return number >= first_; }
     // The entries numbered `from` and above that are still kept.
     std::vector<Entry> from(std::uint64_t number) const;
+    // The user's characters logged after entry `number`, in order, when nothing else came
+    // after it (no key of ours, no paste, no key that may move the caret) and every entry
+    // since is still kept; nothing otherwise.
+    std::optional<std::string> charactersAfter(std::uint64_t number) const;
 
 private:
     std::uint64_t add(Entry entry);

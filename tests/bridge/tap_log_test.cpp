@@ -40,4 +40,58 @@ TEST(TapLog, CountsOurKeysThatCameBackOrWereDropped) {
     EXPECT_EQ(log.lastEcho(), 3u);
 }
 
+TEST(TapLog, TellsTheUsersCharactersAfterAnEntryOnlyWhenNothingElseCame) {
+    using Core::InputEvent;
+    enum class Next { a, b, ourKey, ourPaste, backspace, caret };
+    struct Case {
+        const char* name;
+        std::vector<Next> after;
+        std::optional<std::string> characters;
+    };
+    const Case cases[] = {
+        {"nothing after", {}, ""},
+        {"characters", {Next::a, Next::b}, "ab"},
+        {"a key of ours among them", {Next::a, Next::ourKey, Next::b}, std::nullopt},
+        {"a paste taken", {Next::ourPaste, Next::a}, std::nullopt},
+        {"a Backspace", {Next::a, Next::backspace}, std::nullopt},
+        {"a key that may move the caret", {Next::caret, Next::a}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TapLog log;
+        log.addOurKey(); // before the entry: no matter
+        const std::uint64_t trigger = log.addUser(InputEvent::character(";"));
+        for (Next n : c.after) {
+            switch (n) {
+            case Next::a:
+                log.addUser(InputEvent::character("a"));
+                break;
+            case Next::b:
+                log.addUser(InputEvent::character("b"));
+                break;
+            case Next::ourKey:
+                log.addOurKey();
+                break;
+            case Next::ourPaste:
+                log.addOurPaste();
+                break;
+            case Next::backspace:
+                log.addUser(InputEvent::backspace());
+                break;
+            case Next::caret:
+                log.addUser(InputEvent::reset());
+                break;
+            }
+        }
+        EXPECT_EQ(log.charactersAfter(trigger), c.characters) << c.name;
+    }
+
+    // What came after the entry is no longer all kept.
+    TapLog log;
+    const std::uint64_t trigger = log.addUser(InputEvent::character(";"));
+    log.addUser(InputEvent::character("a"));
+    log.keepFrom(trigger + 2);
+    log.addUser(InputEvent::character("b"));
+    EXPECT_EQ(log.charactersAfter(trigger), std::nullopt);
+}
+
 } // namespace
