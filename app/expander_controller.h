@@ -123,6 +123,10 @@ private:
         bool terminal;
     };
     PastePlan pastePlan(const Core::FocusSnapshot& focus);
+    // Through the desktop's text field where it takes the replacement in one step; false
+    // when it did not (nothing changed): the planner's way goes on.
+    bool replaceDirectly(const Core::Match& match, std::optional<std::uint64_t> tapNumber,
+                         const std::string& text);
     void insertInOrder(const Core::Match& match, std::uint64_t tapNumber, const std::string& text,
                        const FocusOrigin& origin, const PastePlan& plan,
                        std::optional<Bridge::ClipboardInjector::Saved> saved);
