@@ -3,9 +3,10 @@
 #include "app/error_message.h"
 #include "app/free_memory.h"
 #include "app/log.h"
-#include "app/ordered_typing.h"
+#include "bridge/direct_replacement.h"
 #include "bridge/focus_probe.h"
 #include "bridge/keys_injector.h"
+#include "bridge/ordered_typing.h"
 #include "bridge/permission_queries.h"
 #include "bridge/relauncher.h"
 #include "bridge/secure_input_query.h"
@@ -22,6 +23,7 @@
 namespace App {
 
 using namespace Core;
+using Bridge::OrderedTyping;
 
 ControllerEnvironment ControllerEnvironment::forServices(Platform::Services services) {
     ControllerEnvironment env;
@@ -287,6 +289,9 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
         env_.log(focusMovingMessage());
         return;
     }
+    if (services_.textField && InjectionPlanner::mayType(text, plan.terminal) &&
+        canInjectSince(origin) && replaceDirectly(match, tapNumber, text))
+        return;
     const BoundPoster bound(
         poster_, [this, &origin] { return windowsStay(origin); }, origin.windows);
 
@@ -355,6 +360,40 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
     if (text.empty()) return;
     Bridge::KeysInjector::inject(poster_, *services_.clock, text);
     if (poster_.focusLeft()) env_.log(focusMovedWhileTypingMessage());
+}
+
+// No Backspace for the user's keys to overtake, no clipboard: the keys they typed after the
+// trigger stand after it already and go with it; those they type meanwhile the field holds
+// until the replacement is in.
+bool ExpanderController::replaceDirectly(const Match& match, std::optional<std::uint64_t> tapNumber,
+                                         const std::string& text) {
+    using Bridge::DirectReplacement::Outcome;
+    using Bridge::DirectReplacement::Request;
+    if (!beginErasing()) return true; // quitting: the trigger stays as typed
+    const std::uint64_t keysPosted = keysPosted_;
+    const Outcome outcome = Bridge::DirectReplacement::replace(
+        *services_.textField, *services_.mainLoop, *services_.clock,
+        [&]() -> std::optional<Request> {
+            if (!tapNumber) return Request{match.snippet().trigger, text};
+            // A key of ours still on its way, or one of the user's that moved the caret: the
+            // text before the caret is not known here; the planner's way sorts it out.
+            const std::optional<std::string> after = tapLog_.charactersAfter(*tapNumber);
+            if (!after || tapLog_.echoes() < keysPosted) return std::nullopt;
+            return Request{match.snippet().trigger + *after, text + *after};
+        });
+    mustFinish_.store(false);
+    switch (outcome) {
+    case Outcome::replaced:
+        return true;
+    case Outcome::unknown:
+        // The replacement may still come: typing it again could double it.
+        loseTrack();
+        return true;
+    case Outcome::notAsked:
+    case Outcome::failed:
+        break;
+    }
+    return false;
 }
 
 // Keys typed after the trigger have reached the application already, and more may come

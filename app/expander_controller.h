@@ -3,7 +3,6 @@
 #include "app/config_store.h"
 #include "app/expander_status.h"
 #include "app/serial_queue.h"
-#include "app/tap_log.h"
 #include "bridge/clipboard_injector.h"
 #include "bridge/echoing_poster.h"
 #include "bridge/event_tap.h"
@@ -12,6 +11,7 @@
 #include "bridge/frontmost_app.h"
 #include "bridge/key_translator.h"
 #include "bridge/paste_keys.h"
+#include "bridge/tap_log.h"
 #include "core/config/app_policy.h"
 #include "core/config/config.h"
 #include "core/engine/expansion_engine.h"
@@ -29,9 +29,11 @@
 #include <string>
 #include <string_view>
 
-namespace App {
-
+namespace Bridge {
 class OrderedTyping;
+}
+
+namespace App {
 
 // What run mode is wired to: the desktop's services, the log and the wall clock.
 struct ControllerEnvironment {
@@ -121,13 +123,17 @@ private:
         bool terminal;
     };
     PastePlan pastePlan(const Core::FocusSnapshot& focus);
+    // Through the desktop's text field where it takes the replacement in one step; false
+    // when it did not (nothing changed): the planner's way goes on.
+    bool replaceDirectly(const Core::Match& match, std::optional<std::uint64_t> tapNumber,
+                         const std::string& text);
     void insertInOrder(const Core::Match& match, std::uint64_t tapNumber, const std::string& text,
                        const FocusOrigin& origin, const PastePlan& plan,
                        std::optional<Bridge::ClipboardInjector::Saved> saved);
     // After an expansion stopped halfway: puts back what was erased of the user's while the
     // focus is still where it was, else says that it could not.
     void retypeErased(
-        OrderedTyping& typing, const FocusOrigin& origin,
+        Bridge::OrderedTyping& typing, const FocusOrigin& origin,
         const std::function<std::vector<std::string>(const std::vector<std::string>&)>& asTyped);
     // The text's place is no longer known: triggers typed up to now are left as typed.
     void loseTrack();
@@ -160,7 +166,7 @@ private:
     // Secure Input as the poll last saw it, and since when (the service's clock).
     bool secureInputSeen_ = false;
     std::chrono::microseconds secureInputSince_{};
-    TapLog tapLog_;
+    Bridge::TapLog tapLog_;
 
     // Work queue.
     Core::Config config_;

@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "platform/secure_input.h"
 #include "platform/status_bar.h"
+#include "platform/text_field.h"
 #include "platform/url_opener.h"
 #include "platform/workspace.h"
 
@@ -29,6 +30,9 @@ struct Services {
     // The selection some terminals paste with Shift+Insert (X11's PRIMARY); null where the
     // desktop has none.
     Pasteboard* primarySelection = nullptr;
+    // The focused field edited in one step (an input method's delete-surrounding-text and
+    // commit); null where the desktop only types keys (X11).
+    TextField* textField = nullptr;
     Accessibility* accessibility = nullptr;
     Workspace* workspace = nullptr;
     Permissions* permissions = nullptr;

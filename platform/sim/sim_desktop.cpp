@@ -6,6 +6,8 @@
 #include "platform/sim/sim_keyboard_layout.h"
 #include "platform/utf16.h"
 
+#include <utility>
+
 namespace Platform {
 
 class SimTapHandle final : public EventTapHandle {
@@ -361,6 +363,41 @@ void SimDesktop::paste(SimElementId element, std::optional<std::string> meant) {
     enterStream(Event(EventType::pasteboardDataSent), reportsOwnEvents_);
 }
 
+bool SimDesktop::takesDirectText(SimElementId element) {
+    std::lock_guard lock(mutex_);
+    auto it = elements_.find(element);
+    return it != elements_.end() && it->second.spec.takesDirectText &&
+           it->second.spec.subrole != AccessibilityRole::secureTextFieldSubrole;
+}
+
+void SimDesktop::holdKeys() {
+    std::lock_guard lock(mutex_);
+    holdingKeys_ = true;
+}
+
+void SimDesktop::releaseHeldKeys() {
+    std::vector<SimElementId> pastes;
+    {
+        std::lock_guard lock(mutex_);
+        holdingKeys_ = false;
+        for (const Event& event : std::exchange(heldKeys_, {}))
+            if (auto into = applyToFocusedElement(event)) pastes.push_back(*into);
+    }
+    for (SimElementId element : pastes)
+        paste(element);
+}
+
+bool SimDesktop::replaceAtEnd(SimElementId element, const std::string& before,
+                              const std::string& text) {
+    std::lock_guard lock(mutex_);
+    auto it = elements_.find(element);
+    if (it == elements_.end()) return false;
+    std::string& field = it->second.spec.text;
+    if (!field.ends_with(before)) return false;
+    field.replace(field.size() - before.size(), before.size(), text);
+    return true;
+}
+
 void SimDesktop::deliverToTap(std::uint64_t id, const Event& event) {
     Callback callback;
     {
@@ -384,6 +421,10 @@ bool SimDesktop::isPasteKey(std::uint16_t keyCode) const {
 
 std::optional<SimElementId> SimDesktop::applyToFocusedElement(const Event& event) {
     if (event.type() != EventType::keyDown) return std::nullopt;
+    if (holdingKeys_) {
+        heldKeys_.push_back(event);
+        return std::nullopt;
+    }
     auto id = focusedElementLocked();
     if (!id) return std::nullopt;
     auto& spec = elements_.at(*id).spec;

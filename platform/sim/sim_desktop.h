@@ -23,8 +23,10 @@ using SimElementId = int;
 
 struct SimElementSpec {
     std::string role = AccessibilityRole::textField;
-    std::optional<std::string> subrole;
-    std::string text;
+    std::optional<std::string> subrole{};
+    std::string text{};
+    // Takes text from an input method in one step (text-input-v3): see SimTextField.
+    bool takesDirectText = false;
 };
 
 struct SimInputSource {
@@ -106,6 +108,17 @@ public:
     // Every tap's connection dies: it reports being disabled and never comes back.
     void breakTaps();
     std::size_t tapCount();
+
+    // --- an input method's view of the focused field (SimTextField)
+    // The element takes text in one step and is no password field.
+    bool takesDirectText(SimElementId element);
+    // From now until releaseHeldKeys(), key presses reach the taps at once and the focused
+    // element only then, in order.
+    void holdKeys();
+    void releaseHeldKeys();
+    // Replaces `before` at the end of the element's text (where its caret is) with `text`;
+    // false, changing nothing, when the text does not end with `before`.
+    bool replaceAtEnd(SimElementId element, const std::string& before, const std::string& text);
 
     // --- keyboard
     void addInputSource(SimInputSource source);
@@ -223,6 +236,8 @@ private:
     LateFetch lateFetch_ = LateFetch::asOfShortcut;
     std::chrono::microseconds tapLatency_{0};
     bool loseEchoes_ = false;
+    bool holdingKeys_ = false;
+    std::vector<Event> heldKeys_;
     std::atomic<bool> reportsOwnEvents_{true};
     int keyDownsToDrop_ = 0;
     std::optional<std::uint16_t> keyToDrop_;

@@ -3,7 +3,8 @@
 namespace Platform {
 
 SimPlatform::SimPlatform()
-    : loop(clock), pasteboard(loop), desktop(loop, clock, pasteboard), user(desktop, pasteboard) {}
+    : loop(clock), pasteboard(loop), desktop(loop, clock, pasteboard), user(desktop, pasteboard),
+      textField(desktop, loop, clock) {}
 
 Services SimPlatform::services() {
     Services s;
@@ -20,6 +21,7 @@ Services SimPlatform::services() {
     s.process = &process;
     s.statusBar = &statusBar;
     s.urlOpener = &urlOpener;
+    s.textField = &textField;
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/sim/sim_pasteboard.h"
 #include "platform/sim/sim_process.h"
 #include "platform/sim/sim_status_bar.h"
+#include "platform/sim/sim_text_field.h"
 #include "platform/sim/sim_user.h"
 
 namespace Platform {
@@ -25,6 +26,7 @@ public:
     SimUser user;
     SimStatusBar statusBar;
     SimUrlOpener urlOpener;
+    SimTextField textField;
 
     Services services() override;
 };

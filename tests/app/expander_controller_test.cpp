@@ -1,6 +1,6 @@
 #include "tests/app/sim_run_mode.h"
 
-#include "app/tap_log.h"
+#include "bridge/tap_log.h"
 #include "core/config/default_config.h"
 #include "core/text/grapheme.h"
 #include "core/text/language.h"
@@ -519,6 +519,150 @@ TEST_F(RunModeOnSimDesktop, KeysTypedAfterTheTriggerEndAfterTheReplacement) {
     }
 }
 
+// A field of the editor that takes text in one step (an input method's
+// delete-surrounding-text and commit), focused before launch.
+Platform::SimElementId focusADirectTextField(SimRunMode& run) {
+    const auto field = run.sim.desktop.addElement(run.editorWindow, {.takesDirectText = true});
+    run.sim.desktop.focus(field);
+    run.sim.loop.runUntilIdle();
+    return field;
+}
+
+// `typed` at once, and `during` `at` after it, while the expansion is at work.
+struct TypingDuring {
+    const char* typed;
+    std::chrono::milliseconds at;
+    const char* during;
+    const char* expected;
+};
+
+void typeWithMoreDuring(SimRunMode& run, const TypingDuring& t) {
+    if (*t.during)
+        run.sim.clock.at(run.sim.clock.now() + t.at, [&run, t] { run.sim.user.type(t.during); });
+    run.type(t.typed);
+}
+
+std::size_t backspacesPosted(SimRunMode& run) {
+    std::size_t count = 0;
+    for (const Platform::Event& e : run.sim.desktop.postedEvents())
+        if (e.type() == Platform::EventType::keyDown && e.keyCode() == Platform::KeyCode::backspace)
+            ++count;
+    return count;
+}
+
+TEST_F(RunModeOnSimDesktop, AFieldThatTakesTextDirectlyGetsTheReplacementInOneStep) {
+    // The field takes 10 ms to show a replacement: keys typed 5 ms after the trigger wait.
+    const TypingDuring cases[] = {
+        {"x;sig", 0ms, "", "xRegards"},
+        {"at ;addr", 0ms, "", "at 1 Main St, 台北 😀"}, // a clipboard snippet, no clipboard
+        {"a;e12", 0ms, "", "a12"},
+        {"x;sig12", 0ms, "", "xRegards12"}, // typed after the trigger before it was read
+        {";sig;b", 0ms, "", "RegardsB"},
+        {"x;sig", 5ms, "12", "xRegards12"},
+        {"x;addr1", 5ms, "9;b", "x1 Main St, 台北 😀19B"},
+    };
+    for (const bool echoes : {true, false}) {
+        for (const TypingDuring& c : cases) {
+            SimRunMode run(kConfig);
+            run.sim.desktop.setReportsOwnEvents(echoes);
+            const auto field = focusADirectTextField(run);
+            run.launch();
+            run.sim.pasteboard.copy(usersClipboard());
+            const std::int64_t clipboardChanges = run.sim.pasteboard.currentChangeCount();
+            run.clearLog();
+            const auto start = run.sim.clock.now();
+            typeWithMoreDuring(run, c);
+            const std::string name = std::string(c.typed) + (echoes ? "" : ", no echoes");
+            EXPECT_EQ(run.sim.desktop.text(field), c.expected) << name;
+            // Not a key of ours: no Backspace, no paste shortcut; the clipboard untouched.
+            EXPECT_EQ(run.sim.desktop.postedEvents().size(), 0u) << name;
+            EXPECT_GE(run.sim.textField.requests(), 1) << name;
+            EXPECT_EQ(run.sim.pasteboard.currentChangeCount(), clipboardChanges) << name;
+            EXPECT_EQ(run.logLines(), std::vector<std::string>{}) << name;
+            if (std::string(c.typed) == "x;sig" && !*c.during) {
+                EXPECT_LT(run.sim.clock.now() - start, 100ms) << name;
+            }
+        }
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, AFieldThatDoesNotTakeTheReplacementDirectlyGetsItThePlannersWay) {
+    // A field that takes no text in one step, or one whose replacement fails: the keys typed
+    // meanwhile were held and are let through, and today's way puts them after the
+    // replacement.
+    struct Case {
+        bool fails; // else the field takes no text in one step at all
+        TypingDuring typing;
+    };
+    const Case cases[] = {
+        {false, {"x;sig", 0ms, "", "xRegards"}},
+        {false, {"x;addr1", 0ms, "", "x1 Main St, 台北 😀1"}},
+        {true, {"x;sig", 0ms, "", "xRegards"}},
+        {true, {"x;sig12", 0ms, "", "xRegards12"}},
+        {true, {"x;sig", 5ms, "12", "xRegards12"}},
+        {true, {"x;addr1", 5ms, "9", "x1 Main St, 台北 😀19"}},
+    };
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        Platform::SimElementId field = run.field;
+        if (c.fails) {
+            field = focusADirectTextField(run);
+            run.sim.textField.setFailing(true);
+        }
+        run.launch();
+        run.sim.pasteboard.copy(usersClipboard());
+        typeWithMoreDuring(run, c.typing);
+        const std::string name = std::string(c.fails ? "fails: " : "takes none: ") +
+                                 c.typing.typed + " " + c.typing.during;
+        EXPECT_EQ(run.sim.desktop.text(field), c.typing.expected) << name;
+        EXPECT_EQ(run.sim.textField.requests(), c.fails ? 1 : 0) << name;
+        EXPECT_GE(backspacesPosted(run), 1u) << name;
+        EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard()) << name;
+    }
+}
+
+TEST_F(RunModeOnSimDesktop, ADirectFieldIsNotAskedWhenACaretKeyCameAfterTheTrigger) {
+    SimRunMode run(kConfig);
+    const auto field = focusADirectTextField(run);
+    run.launch();
+    run.sim.user.type("x;sig");
+    run.sim.user.press(Platform::KeyCode::leftArrow);
+    run.type("1");
+    EXPECT_EQ(run.sim.desktop.text(field), "x;sig1");
+    EXPECT_EQ(run.sim.textField.requests(), 0);
+}
+
+TEST_F(RunModeOnSimDesktop, APasswordFieldGetsNoDirectReplacement) {
+    SimRunMode run(kConfig);
+    const auto password = run.sim.desktop.addElement(
+        run.editorWindow,
+        {.role = Platform::AccessibilityRole::textField,
+         .subrole = std::string(Platform::AccessibilityRole::secureTextFieldSubrole),
+         .takesDirectText = true});
+    run.sim.desktop.focus(password);
+    run.launch();
+    run.type(";sig");
+    EXPECT_EQ(run.sim.desktop.text(password), ";sig");
+    EXPECT_EQ(run.sim.textField.requests(), 0);
+    EXPECT_EQ(run.sim.desktop.postedEvents().size(), 0u);
+}
+
+TEST_F(RunModeOnSimDesktop, ADirectFieldThatDoesNotAnswerInTimeIsNotTypedIntoAsWell) {
+    // The replacement may still come: typing it as well could put it in twice.
+    SimRunMode run(kConfig);
+    const auto field = focusADirectTextField(run);
+    run.sim.textField.setLatency(5000ms);
+    run.launch();
+    run.clearLog();
+    run.type("x;sig");
+    EXPECT_EQ(run.logLines(), std::vector<std::string>{"Could not follow where the keys landed; "
+                                                       "triggers typed meanwhile are left as "
+                                                       "typed"});
+    run.advance(5000ms);
+    EXPECT_EQ(run.sim.desktop.text(field), "xRegards");
+    EXPECT_EQ(run.sim.desktop.postedEvents().size(), 0u);
+}
+
 TEST_F(RunModeOnSimDesktop, KeyPressesTheSystemDropsAreMadeGood) {
     // A key of ours that meets a key the user holds is dropped: whatever it should have done
     // (a Backspace, a letter, the paste shortcut) is done again.
@@ -552,7 +696,7 @@ TEST_F(RunModeOnSimDesktop, ATriggerFromBeforeWhatTheTapLogKeepsIsLeftAsTyped) {
     SimRunMode run(kConfig);
     run.launch();
     HeldWorkQueue held(run);
-    const std::string typed = "x;sig" + std::string(App::TapLog::capacity + 10, 'a');
+    const std::string typed = "x;sig" + std::string(Bridge::TapLog::capacity + 10, 'a');
     run.sim.user.type(typed);
     run.sim.loop.runUntilIdle();
     held.release();

@@ -1,10 +1,10 @@
-#include "app/ordered_typing.h"
+#include "bridge/ordered_typing.h"
 
 #include "bridge/synthetic_events.h"
 
 #include <algorithm>
 
-namespace App {
+namespace Bridge {
 
 using Core::FieldTail;
 
@@ -262,4 +262,4 @@ void OrderedTyping::notePaste(std::string text, bool unfetched) {
     pastes_.push_back(std::move(text));
 }
 
-} // namespace App
+} // namespace Bridge

@@ -1,6 +1,6 @@
-#include "app/tap_log.h"
+#include "bridge/tap_log.h"
 
-namespace App {
+namespace Bridge {
 
 std::uint64_t TapLog::add(Entry entry) {
     const std::uint64_t keep = keepFrom_.load(std::memory_order_relaxed);
@@ -42,4 +42,16 @@ std::vector<TapLog::Entry> TapLog::from(std::uint64_t number) const {
     return {entries_.begin() + static_cast<std::ptrdiff_t>(number - first_), entries_.end()};
 }
 
-} // namespace App
+std::optional<std::string> TapLog::charactersAfter(std::uint64_t number) const {
+    if (!holdsFrom(number + 1)) return std::nullopt;
+    std::string characters;
+    for (auto e = entries_.begin() + static_cast<std::ptrdiff_t>(number + 1 - first_);
+         e != entries_.end(); ++e) {
+        if (e->source != Source::user || e->event.kind() != Core::InputEvent::Kind::character)
+            return std::nullopt;
+        characters += e->event.text();
+    }
+    return characters;
+}
+
+} // namespace Bridge

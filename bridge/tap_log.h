@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
-namespace App {
+namespace Bridge {
 
 // What the tap reported, in the order the system took it: the user's input events, the
 // return of our own key presses and the moments an application took our pasted text. An expansion
@@ -43,6 +45,10 @@ public:
     bool holdsFrom(std::uint64_t number) const { return number >= first_; }
     // The entries numbered `from` and above that are still kept.
     std::vector<Entry> from(std::uint64_t number) const;
+    // The user's characters logged after entry `number`, in order, when nothing else came
+    // after it (no key of ours, no paste, no key that may move the caret) and every entry
+    // since is still kept; nothing otherwise.
+    std::optional<std::string> charactersAfter(std::uint64_t number) const;
 
 private:
     std::uint64_t add(Entry entry);
@@ -55,4 +61,4 @@ private:
     std::deque<Entry> entries_;
 };
 
-} // namespace App
+} // namespace Bridge

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tap_log.h"
+#include "bridge/tap_log.h"
 #include "core/engine/field_tail.h"
 #include "platform/clock.h"
 #include "platform/event_poster.h"
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace App {
+namespace Bridge {
 
 // Erases a trigger and types after it while the user keeps typing. The tap only listens, so
 // the user's keys typed after the trigger reach the application before we act, and more may
@@ -154,4 +154,4 @@ private:
     bool farBehind_ = false;
 };
 
-} // namespace App
+} // namespace Bridge

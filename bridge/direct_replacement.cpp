@@ -1,0 +1,42 @@
+#include "bridge/direct_replacement.h"
+
+#include <atomic>
+#include <memory>
+
+namespace Bridge::DirectReplacement {
+
+Outcome replace(Platform::TextField& field, Platform::MainLoop& loop, Platform::Clock& clock,
+                const std::function<std::optional<Request>()>& request) {
+    enum Answer : int { pending, yes, no };
+    // Shared with the callback: an answer after the wait ran out finds it still there.
+    auto answer = std::make_shared<std::atomic<int>>(pending);
+    bool asked = false;
+    loop.callSync([&] {
+        if (!field.takesText()) return;
+        std::optional<Request> r = request();
+        if (!r) return;
+        asked = true;
+        field.replace(std::move(r->before), std::move(r->text),
+                      [answer](bool replaced) { answer->store(replaced ? yes : no); });
+    });
+    if (!asked) return Outcome::notAsked;
+    const auto deadline = clock.now() + finishWait;
+    for (;;) {
+        // Read on the main loop, behind the answer it may have queued: a clock that runs
+        // ahead of it (virtual time) does not outrun the answer.
+        int now = pending;
+        if (!loop.callSync([&] { now = answer->load(); })) return Outcome::unknown;
+        switch (now) {
+        case yes:
+            return Outcome::replaced;
+        case no:
+            return Outcome::failed;
+        default:
+            break;
+        }
+        if (clock.now() >= deadline) return Outcome::unknown;
+        clock.sleepFor(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace Bridge::DirectReplacement
