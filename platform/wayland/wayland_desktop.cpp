@@ -14,28 +14,30 @@ namespace Platform {
 std::unique_ptr<WaylandDesktop> WaylandDesktop::open() {
     std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
     auto& d = *desktop;
+    LinuxSession& session = d.session_;
     // Said in run mode's log, as its own lines are.
-    d.listener_ = WaylandKeyListener::open(d.loop_, [](const std::string& note) {
+    d.listener_ = WaylandKeyListener::open(session.loop, [](const std::string& note) {
         std::fprintf(stderr, "[vantrel] %s\n", note.c_str());
     });
     if (!d.listener_) return nullptr;
-    d.pasteboard_ = WaylandPasteboard::open(d.loop_);
-    d.workspace_ = WaylandWorkspace::open(d.loop_);
+    d.pasteboard_ = WaylandPasteboard::open(session.loop);
+    d.workspace_ = WaylandWorkspace::open(session.loop);
     if (!d.pasteboard_ || !d.workspace_) return nullptr;
     d.keymap_ = std::make_unique<WaylandKeymapSource>(*d.listener_);
-    d.ibus_ = std::make_unique<IBusInputMethod>();
-    d.fcitx_ = std::make_unique<FcitxInputMethod>(d.bus_);
-    d.inputSources_ =
-        std::make_unique<LayoutAndInputMethods>(*d.keymap_, d.ibus_.get(), d.fcitx_.get());
+    session.openBusServices();
+    d.inputSources_ = std::make_unique<LayoutAndInputMethods>(*d.keymap_, session.ibus.get(),
+                                                              session.fcitx.get());
     d.poster_ = std::make_unique<WaylandEventPoster>(*d.listener_);
     d.taps_ = std::make_unique<WaylandEventTaps>(*d.listener_);
-    d.atspiFocus_ = std::make_unique<AtspiFocus>(d.bus_);
-    d.accessibility_ = std::make_unique<WaylandAccessibility>(d.atspiFocus_.get(), *d.workspace_);
-    d.accessibility_->setSupport(accessibilitySupport(d.bus_));
+    d.accessibility_ =
+        std::make_unique<WaylandAccessibility>(session.atspiFocus.get(), *d.workspace_);
+    d.accessibility_->setSupport(accessibilitySupport(session.bus));
     d.permissions_ = std::make_unique<WaylandPermissions>(*d.listener_);
     d.secretField_ = std::make_unique<WaylandSecretField>(d.listener_->textField());
     d.fcitxRefresh_ = d.workspace_->observeActivations(
-        [fcitx = d.fcitx_.get()](const std::optional<RunningApplication>&) { fcitx->refresh(); });
+        [fcitx = session.fcitx.get()](const std::optional<RunningApplication>&) {
+            fcitx->refresh();
+        });
     return desktop;
 }
 
@@ -43,8 +45,7 @@ WaylandDesktop::~WaylandDesktop() = default;
 
 Services WaylandDesktop::services() {
     Services s;
-    s.mainLoop = &loop_;
-    s.clock = &clock_;
+    session_.fillIn(s);
     s.eventPoster = poster_.get();
     s.eventTaps = taps_.get();
     s.inputSources = inputSources_.get();
@@ -53,9 +54,6 @@ Services WaylandDesktop::services() {
     s.workspace = workspace_.get();
     s.permissions = permissions_.get();
     s.secureInput = secretField_.get();
-    s.process = &process_;
-    s.urlOpener = &urlOpener_;
-    s.statusBar = &statusBar_;
     s.texts = texts();
     return s;
 }

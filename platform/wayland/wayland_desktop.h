@@ -1,15 +1,8 @@
 #pragma once
 
-#include "platform/atspi/atspi_focus.h"
 #include "platform/desktop.h"
-#include "platform/desktop_bus/desktop_bus.h"
-#include "platform/glib/glib_main_loop.h"
-#include "platform/input_methods/fcitx_input_method.h"
-#include "platform/input_methods/ibus_input_method.h"
 #include "platform/input_methods/layout_and_input_methods.h"
-#include "platform/posix_process.h"
-#include "platform/status_notifier/status_notifier_item.h"
-#include "platform/system_clock.h"
+#include "platform/linux_session/linux_session.h"
 #include "platform/wayland/wayland_accessibility.h"
 #include "platform/wayland/wayland_event_poster.h"
 #include "platform/wayland/wayland_event_taps.h"
@@ -19,7 +12,6 @@
 #include "platform/wayland/wayland_permissions.h"
 #include "platform/wayland/wayland_secret_field.h"
 #include "platform/wayland/wayland_workspace.h"
-#include "platform/xdg_url_opener.h"
 
 #include <memory>
 
@@ -48,15 +40,7 @@ private:
     WaylandDesktop() = default;
     DesktopTexts texts() const;
 
-    GLibMainLoop loop_;
-    DesktopBus bus_;
-    StatusNotifierBar statusBar_{bus_};
-    std::unique_ptr<AtspiFocus> atspiFocus_;
-    std::unique_ptr<IBusInputMethod> ibus_;
-    std::unique_ptr<FcitxInputMethod> fcitx_;
-    SystemClock clock_;
-    PosixProcess process_;
-    XdgUrlOpener urlOpener_{process_};
+    LinuxSession session_;
     std::unique_ptr<WaylandKeyListener> listener_;
     std::unique_ptr<WaylandKeymapSource> keymap_;
     std::unique_ptr<LayoutAndInputMethods> inputSources_;

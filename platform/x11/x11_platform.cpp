@@ -78,28 +78,29 @@ std::unique_ptr<X11Platform> X11Platform::open() {
 
     std::unique_ptr<X11Platform> platform(new X11Platform);
     auto& p = *platform;
-    p.keyboard_ = X11Keyboard::open(p.loop_);
+    LinuxSession& session = p.session_;
+    p.keyboard_ = X11Keyboard::open(session.loop);
     if (!p.keyboard_) return nullptr;
-    p.ibus_ = std::make_unique<IBusInputMethod>();
-    p.fcitx_ = std::make_unique<FcitxInputMethod>(p.bus_);
-    p.inputSources_ =
-        std::make_unique<LayoutAndInputMethods>(*p.keyboard_, p.ibus_.get(), p.fcitx_.get());
+    session.openBusServices();
+    p.inputSources_ = std::make_unique<LayoutAndInputMethods>(*p.keyboard_, session.ibus.get(),
+                                                              session.fcitx.get());
     p.poster_ = X11EventPoster::open(*p.keyboard_, p.tags_);
-    p.pasteboard_ = X11Pasteboard::open(p.loop_);
-    p.primary_ = X11Pasteboard::open(p.loop_, "PRIMARY");
-    p.workspace_ = X11Workspace::open(p.loop_);
-    p.keyboardGrab_ = X11KeyboardGrab::open(p.loop_);
+    p.pasteboard_ = X11Pasteboard::open(session.loop);
+    p.primary_ = X11Pasteboard::open(session.loop, "PRIMARY");
+    p.workspace_ = X11Workspace::open(session.loop);
+    p.keyboardGrab_ = X11KeyboardGrab::open(session.loop);
     if (!p.keyboardGrab_) return nullptr;
-    p.atspiFocus_ = std::make_unique<AtspiFocus>(p.bus_);
-    p.accessibility_ = X11Accessibility::open(p.atspiFocus_.get(), p.workspace_.get());
+    p.accessibility_ = X11Accessibility::open(session.atspiFocus.get(), p.workspace_.get());
     if (!p.poster_ || !p.pasteboard_ || !p.primary_ || !p.workspace_ || !p.accessibility_)
         return nullptr;
     p.tags_.setPasteboardIdBase(p.pasteboard_->resourceIdBase());
     p.tags_.setPrimaryIdBase(p.primary_->resourceIdBase());
-    p.accessibility_->setSupport(accessibilitySupport(p.bus_));
+    p.accessibility_->setSupport(accessibilitySupport(session.bus));
     p.fcitxRefresh_ = p.workspace_->observeWindowActivations(
-        [fcitx = p.fcitx_.get()](const std::optional<RunningApplication>&) { fcitx->refresh(); });
-    p.taps_ = std::make_unique<X11EventTaps>(p.loop_, p.keyboard_.get(), p.tags_);
+        [fcitx = session.fcitx.get()](const std::optional<RunningApplication>&) {
+            fcitx->refresh();
+        });
+    p.taps_ = std::make_unique<X11EventTaps>(session.loop, p.keyboard_.get(), p.tags_);
     return platform;
 }
 
@@ -108,8 +109,7 @@ X11Platform::~X11Platform() = default;
 
 Services X11Platform::services() {
     Services s;
-    s.mainLoop = &loop_;
-    s.clock = &clock_;
+    session_.fillIn(s);
     s.eventPoster = poster_.get();
     s.eventTaps = taps_.get();
     s.inputSources = inputSources_.get();
@@ -119,9 +119,6 @@ Services X11Platform::services() {
     s.workspace = workspace_.get();
     s.permissions = &permissions_;
     s.secureInput = keyboardGrab_.get();
-    s.process = &process_;
-    s.urlOpener = &urlOpener_;
-    s.statusBar = &statusBar_;
     s.texts = x11Texts();
     return s;
 }
@@ -134,7 +131,7 @@ bool X11Platform::claimSingleInstance() {
 }
 
 void X11Platform::onLost(std::function<void()> handler) {
-    if (claim_) claim_->watch(loop_, std::move(handler));
+    if (claim_) claim_->watch(session_.loop, std::move(handler));
 }
 
 void X11Platform::prepareForExit() {

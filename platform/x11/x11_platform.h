@@ -1,17 +1,10 @@
 #pragma once
 
-#include "platform/atspi/atspi_focus.h"
 #include "platform/desktop.h"
 #include "platform/desktop_backend.h"
-#include "platform/desktop_bus/desktop_bus.h"
-#include "platform/glib/glib_main_loop.h"
-#include "platform/input_methods/fcitx_input_method.h"
-#include "platform/input_methods/ibus_input_method.h"
 #include "platform/input_methods/layout_and_input_methods.h"
-#include "platform/posix_process.h"
+#include "platform/linux_session/linux_session.h"
 #include "platform/services.h"
-#include "platform/status_notifier/status_notifier_item.h"
-#include "platform/system_clock.h"
 #include "platform/x11/x11_accessibility.h"
 #include "platform/x11/x11_display_claim.h"
 #include "platform/x11/x11_event_poster.h"
@@ -22,7 +15,6 @@
 #include "platform/x11/x11_permissions.h"
 #include "platform/x11/x11_post_tags.h"
 #include "platform/x11/x11_workspace.h"
-#include "platform/xdg_url_opener.h"
 
 #include <memory>
 
@@ -49,29 +41,20 @@ public:
     // small child process of ours (PRIMARY: the child).
     void prepareForExit() override;
 
-    GLibMainLoop& mainLoop() { return loop_; }
+    GLibMainLoop& mainLoop() { return session_.loop; }
     X11Keyboard& keyboard() { return *keyboard_; }
     X11Pasteboard& pasteboard() { return *pasteboard_; }
     X11Pasteboard& primarySelection() { return *primary_; }
     X11Workspace& workspace() { return *workspace_; }
-    DesktopBus& desktopBus() { return bus_; }
-    StatusBar& statusBar() { return statusBar_; }
+    DesktopBus& desktopBus() { return session_.bus; }
+    StatusBar& statusBar() { return session_.statusBar; }
 
 private:
     X11Platform() = default;
 
-    GLibMainLoop loop_;
-    // The D-Bus services (accessibility, input methods, the tray) are the desktop's, not X's.
-    DesktopBus bus_;
-    StatusNotifierBar statusBar_{bus_};
-    std::unique_ptr<AtspiFocus> atspiFocus_;
-    std::unique_ptr<IBusInputMethod> ibus_;
-    std::unique_ptr<FcitxInputMethod> fcitx_;
-    SystemClock clock_;
+    LinuxSession session_;
     X11PostTags tags_;
     X11Permissions permissions_;
-    PosixProcess process_;
-    XdgUrlOpener urlOpener_{process_};
     std::unique_ptr<X11Keyboard> keyboard_;
     std::unique_ptr<LayoutAndInputMethods> inputSources_;
     std::unique_ptr<X11EventPoster> poster_;

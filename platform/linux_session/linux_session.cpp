@@ -1,0 +1,19 @@
+#include "platform/linux_session/linux_session.h"
+
+namespace Platform {
+
+void LinuxSession::openBusServices() {
+    ibus = std::make_unique<IBusInputMethod>();
+    fcitx = std::make_unique<FcitxInputMethod>(bus);
+    atspiFocus = std::make_unique<AtspiFocus>(bus);
+}
+
+void LinuxSession::fillIn(Services& services) {
+    services.mainLoop = &loop;
+    services.clock = &clock;
+    services.process = &process;
+    services.urlOpener = &urlOpener;
+    services.statusBar = &statusBar;
+}
+
+} // namespace Platform
