@@ -371,21 +371,17 @@ bool ExpanderController::replaceDirectly(const Match& match, std::optional<std::
     using Bridge::DirectReplacement::Request;
     if (!beginErasing()) return true; // quitting: the trigger stays as typed
     const std::uint64_t keysPosted = keysPosted_;
-    const Outcome outcome =
-        Bridge::DirectReplacement::replace(*services_.textField, *services_.mainLoop,
-                                           *services_.clock, [&]() -> std::optional<Request> {
-                                               const std::string trigger(match.snippet().trigger);
-                                               if (!tapNumber) return Request{trigger, text};
-                                               // A key of ours still on its way, or one of the
-                                               // user's that moved the caret: the text before the
-                                               // caret is not known here; the planner's way sorts
-                                               // it out.
-                                               const std::optional<std::string> after =
-                                                   tapLog_.charactersAfter(*tapNumber);
-                                               if (!after || tapLog_.echoes() < keysPosted)
-                                                   return std::nullopt;
-                                               return Request{trigger + *after, text + *after};
-                                           });
+    const auto request = [&]() -> std::optional<Request> {
+        const std::string trigger(match.snippet().trigger);
+        if (!tapNumber) return Request{trigger, text};
+        // A key of ours still on its way, or one of the user's that moved the caret: the text
+        // before the caret is not known here; the planner's way sorts it out.
+        const std::optional<std::string> after = tapLog_.charactersAfter(*tapNumber);
+        if (!after || tapLog_.echoes() < keysPosted) return std::nullopt;
+        return Request{trigger + *after, text + *after};
+    };
+    const Outcome outcome = Bridge::DirectReplacement::replace(
+        *services_.textField, *services_.mainLoop, *services_.clock, request);
     mustFinish_.store(false);
     switch (outcome) {
     case Outcome::replaced:

@@ -2,10 +2,14 @@
 
 namespace Platform {
 
-void LinuxSession::openBusServices() {
+void LinuxSession::openInputMethods() {
     ibus = std::make_unique<IBusInputMethod>();
     fcitx = std::make_unique<FcitxInputMethod>(bus);
+}
+
+AtspiFocus* LinuxSession::openAtspiFocus() {
     atspiFocus = std::make_unique<AtspiFocus>(bus);
+    return atspiFocus.get();
 }
 
 void LinuxSession::fillIn(Services& services) {

@@ -31,8 +31,9 @@ struct LinuxSession {
     PosixProcess process;
     XdgUrlOpener urlOpener{process};
 
-    // Connects the input methods and the AT-SPI focus once the display is open.
-    void openBusServices();
+    // Once the display is open.
+    void openInputMethods();
+    AtspiFocus* openAtspiFocus();
     // The services every backend hands out the same way.
     void fillIn(Services& services);
 };

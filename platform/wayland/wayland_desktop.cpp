@@ -24,13 +24,13 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::open() {
     d.workspace_ = WaylandWorkspace::open(session.loop);
     if (!d.pasteboard_ || !d.workspace_) return nullptr;
     d.keymap_ = std::make_unique<WaylandKeymapSource>(*d.listener_);
-    session.openBusServices();
+    session.openInputMethods();
     d.inputSources_ = std::make_unique<LayoutAndInputMethods>(*d.keymap_, session.ibus.get(),
                                                               session.fcitx.get());
     d.poster_ = std::make_unique<WaylandEventPoster>(*d.listener_);
     d.taps_ = std::make_unique<WaylandEventTaps>(*d.listener_);
     d.accessibility_ =
-        std::make_unique<WaylandAccessibility>(session.atspiFocus.get(), *d.workspace_);
+        std::make_unique<WaylandAccessibility>(session.openAtspiFocus(), *d.workspace_);
     d.accessibility_->setSupport(accessibilitySupport(session.bus));
     d.permissions_ = std::make_unique<WaylandPermissions>(*d.listener_);
     d.secretField_ = std::make_unique<WaylandSecretField>(d.listener_->textField());

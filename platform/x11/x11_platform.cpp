@@ -81,7 +81,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     LinuxSession& session = p.session_;
     p.keyboard_ = X11Keyboard::open(session.loop);
     if (!p.keyboard_) return nullptr;
-    session.openBusServices();
+    session.openInputMethods();
     p.inputSources_ = std::make_unique<LayoutAndInputMethods>(*p.keyboard_, session.ibus.get(),
                                                               session.fcitx.get());
     p.poster_ = X11EventPoster::open(*p.keyboard_, p.tags_);
@@ -90,7 +90,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     p.workspace_ = X11Workspace::open(session.loop);
     p.keyboardGrab_ = X11KeyboardGrab::open(session.loop);
     if (!p.keyboardGrab_) return nullptr;
-    p.accessibility_ = X11Accessibility::open(session.atspiFocus.get(), p.workspace_.get());
+    p.accessibility_ = X11Accessibility::open(session.openAtspiFocus(), p.workspace_.get());
     if (!p.poster_ || !p.pasteboard_ || !p.primary_ || !p.workspace_ || !p.accessibility_)
         return nullptr;
     p.tags_.setPasteboardIdBase(p.pasteboard_->resourceIdBase());
