@@ -1,6 +1,5 @@
 #include "bridge/direct_replacement.h"
 
-#include <atomic>
 #include <memory>
 
 namespace Bridge::DirectReplacement {
@@ -8,8 +7,9 @@ namespace Bridge::DirectReplacement {
 Outcome replace(Platform::TextField& field, Platform::MainLoop& loop, Platform::Clock& clock,
                 const std::function<std::optional<Request>()>& request) {
     enum Answer : int { pending, yes, no };
-    // Shared with the callback: an answer after the wait ran out finds it still there.
-    auto answer = std::make_shared<std::atomic<int>>(pending);
+    // Shared with the callback: an answer after the wait ran out finds it still there. Both
+    // sides touch it on the main loop only.
+    auto answer = std::make_shared<int>(pending);
     bool asked = false;
     loop.callSync([&] {
         if (!field.takesText()) return;
@@ -17,7 +17,7 @@ Outcome replace(Platform::TextField& field, Platform::MainLoop& loop, Platform::
         if (!r) return;
         asked = true;
         field.replace(std::move(r->before), std::move(r->text),
-                      [answer](bool replaced) { answer->store(replaced ? yes : no); });
+                      [answer](bool replaced) { *answer = replaced ? yes : no; });
     });
     if (!asked) return Outcome::notAsked;
     const auto deadline = clock.now() + finishWait;
@@ -25,7 +25,7 @@ Outcome replace(Platform::TextField& field, Platform::MainLoop& loop, Platform::
         // Read on the main loop, behind the answer it may have queued: a clock that runs
         // ahead of it (virtual time) does not outrun the answer.
         int now = pending;
-        if (!loop.callSync([&] { now = answer->load(); })) return Outcome::unknown;
+        if (!loop.callSync([&] { now = *answer; })) return Outcome::unknown;
         switch (now) {
         case yes:
             return Outcome::replaced;

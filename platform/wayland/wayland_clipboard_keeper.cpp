@@ -1,6 +1,7 @@
 #include "platform/wayland/wayland_clipboard_keeper.h"
 
 #include "platform/detached_child.h"
+#include "platform/wayland/wayland_client.h"
 #include "platform/wayland/wayland_transfer.h"
 
 #include <wayland-client.h>
@@ -55,12 +56,11 @@ const zwlr_data_control_source_v1_listener sourceListener = {
 // would run the parent's clean-up in this copy of it.
 [[noreturn]] void keep(const Entries& entries, int ready) {
     std::signal(SIGPIPE, SIG_IGN); // a reader that goes away mid-transfer
-    wl_display* display = wl_display_connect(nullptr);
-    if (!display) _exit(1);
     Keeper k{&entries};
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registryListener, &k);
-    if (wl_display_roundtrip(display) < 0 || !k.seat || !k.manager) _exit(1);
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    if (!connectToCompositor(display, registry, &registryListener, &k) || !k.seat || !k.manager)
+        _exit(1);
     zwlr_data_control_device_v1* device =
         zwlr_data_control_manager_v1_get_data_device(k.manager, k.seat);
     zwlr_data_control_source_v1* source =

@@ -14,9 +14,8 @@ import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
-from e2e_support import read, run_cases, wait_for  # noqa: E402
+from e2e_support import private_home, read, run_cases, wait_for  # noqa: E402
 
 
 VANTREL, TK_ENTRY, TK_WINDOWS, GTK_FIELDS, QT_FIELDS, GRABBER = sys.argv[1:7]
@@ -68,14 +67,7 @@ class Session:
     """One `vantrel run` with its own home and configuration."""
 
     def __init__(self, config=CONFIG, env=None):
-        self.home = tempfile.mkdtemp(prefix="vantrel-sight-")
-        os.chmod(self.home, 0o700)
-        conf_dir = os.path.join(self.home, ".config", "vantrel")
-        os.makedirs(conf_dir, mode=0o700)
-        path = os.path.join(conf_dir, "config.yaml")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(config)
-        os.chmod(path, 0o600)
+        self.home = private_home("vantrel-sight-", config)
         self.log_path = os.path.join(self.home, "vantrel.log")
         self.log_file = open(self.log_path, "w")
         full_env = dict(os.environ, HOME=self.home, LANGUAGE="en", XDG_RUNTIME_DIR=self.home)

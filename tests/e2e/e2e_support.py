@@ -2,6 +2,7 @@
 and running cases one session each with the same report."""
 import os
 import sys
+import tempfile
 import time
 import traceback
 
@@ -22,6 +23,19 @@ def read(path):
             return f.read()
     except FileNotFoundError:
         return None
+
+
+def private_home(prefix, config):
+    """A home of its own (mode 700) whose Vantrel configuration (mode 600) is `config`."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    os.chmod(home, 0o700)
+    config_dir = os.path.join(home, ".config", "vantrel")
+    os.makedirs(config_dir, mode=0o700)
+    path = os.path.join(config_dir, "config.yaml")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(config)
+    os.chmod(path, 0o600)
+    return home
 
 
 def keepers(executable):

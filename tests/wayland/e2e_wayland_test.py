@@ -12,11 +12,10 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from e2e_support import keepers, read, run_cases, wait_for  # noqa: E402
+from e2e_support import keepers, private_home, read, run_cases, wait_for  # noqa: E402
 
 VANTREL, TYPIST, GTK_ENTRY = sys.argv[1:4]
 
@@ -42,14 +41,7 @@ class Session:
     """The user's keyboard, one `vantrel run` with its own home, and GTK entries."""
 
     def __init__(self, other_input_method=False):
-        self.home = tempfile.mkdtemp(prefix="vantrel-wayland-e2e-")
-        os.chmod(self.home, 0o700)
-        config_dir = os.path.join(self.home, ".config", "vantrel")
-        os.makedirs(config_dir, mode=0o700)
-        config = os.path.join(config_dir, "config.yaml")
-        with open(config, "w", encoding="utf-8") as f:
-            f.write(CONFIG)
-        os.chmod(config, 0o600)
+        self.home = private_home("vantrel-wayland-e2e-", CONFIG)
         self.entries = []
         self.process = None
         # The seat needs a keyboard before anything asks for its focus or grab.
