@@ -165,12 +165,22 @@ bool X11EventPoster::post(const Event& event) {
     if (key == 0) return false;
     if (down) {
         if (held_.count(key)) return false; // already down: X would take it as a repeat
+        releasedWithPress_.erase(key);
         KeysDown keys = keysDown();
         waitForRelease(key, keys); // the user's: a press now would be lost
         auto adjustment =
             adjust(X11EventTranslation::modifiersOf(event.flags()), *layout, keys, tag);
         fake(key, true, tag);
         const bool modified = !adjustment.released.empty() || !adjustment.pressed.empty();
+        if (modified && serverGrabbed_) {
+            // The grab ends before our key-up could follow, and a key of the user's that the
+            // server held back meanwhile goes in first: with our Ctrl down it would be a
+            // shortcut. The whole stroke goes out under the grab instead.
+            fake(key, false, tag);
+            undo(adjustment, tag);
+            releasedWithPress_.insert(key);
+            return !lost_;
+        }
         held_.emplace(key, std::move(adjustment));
         // Sent with the key-up: a key of the user's taken while our Ctrl is down would be
         // a shortcut (Ctrl+A and the next key replace the whole text). A plain press goes
@@ -178,6 +188,10 @@ bool X11EventPoster::post(const Event& event) {
         if (!modified) XFlush(display_);
         return !lost_;
     } else {
+        if (releasedWithPress_.erase(key) > 0) {
+            XSync(display_, False);
+            return !lost_;
+        }
         fake(key, false, tag);
         auto it = held_.find(key);
         if (it != held_.end()) {
@@ -197,9 +211,11 @@ bool X11EventPoster::postInto(const Event& event, const WindowFocus& expected) {
         if (lost_) return false;
         XGrabServer(display_);
         same = X11WindowInfo::windowFocus(display_) == expected;
+        serverGrabbed_ = true;
     }
     const bool taken = same && post(event);
     std::lock_guard lock(mutex_);
+    serverGrabbed_ = false;
     XUngrabServer(display_);
     XFlush(display_);
     return taken;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,10 @@ private:
 
     std::mutex mutex_;
     std::map<std::uint8_t, Adjustment> held_; // keys down, with what was changed for them
+    // Keys whose press needed other modifiers and went out under postInto's server grab: they
+    // were released with it, so their key-up has nothing left to do.
+    std::set<std::uint8_t> releasedWithPress_;
+    bool serverGrabbed_ = false; // postInto holds the server grab
     std::map<std::uint8_t, Borrowed> borrowed_;
     // When each spare key was last given back. An application may still hold that mapping
     // for a moment, so the spare idle longest is lent first.

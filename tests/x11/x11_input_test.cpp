@@ -7,6 +7,7 @@
 #include "platform/x11/x11_event_taps.h"
 #include "platform/x11/x11_keyboard.h"
 #include "platform/x11/x11_post_tags.h"
+#include "platform/x11/x11_window_info.h"
 #include "platform/xkb/xkb_key_codes.h"
 #include "tests/x11/x11_test_support.h"
 
@@ -145,15 +146,28 @@ TEST_F(X11Input, APressOfOursTheServerDropsIsToldAndLaterOnesAreStillOurs) {
 }
 
 TEST_F(X11Input, AUserKeyNeverLandsInsideOurShortcut) {
-    User user;
-    post(Event::keyboard(Platform::KeyCode::v, true, EventFlag::command));
-    user.tap(xA);
-    post(Event::keyboard(Platform::KeyCode::v, false, EventFlag::command));
-    auto downs = collect(EventType::keyDown, 2);
-    ASSERT_EQ(downs.size(), 2u);
-    for (const auto& e : downs)
-        EXPECT_EQ(e.flags(), tagOf(e) == tag ? EventFlag::command : EventFlag::none)
-            << "key " << e.keyCode();
+    // Through the focus check too: a key the server held back during its grab goes in
+    // right when the grab ends.
+    for (const bool intoFocus : {false, true}) {
+        SCOPED_TRACE(intoFocus ? "into the focused window" : "plain");
+        seen.clear();
+        User user;
+        Event press = Event::keyboard(Platform::KeyCode::v, true, EventFlag::command);
+        press.setIntegerField(EventField::eventSourceUserData, tag);
+        if (intoFocus)
+            EXPECT_TRUE(
+                poster->postInto(press, Platform::X11WindowInfo::windowFocus(user.display())));
+        else
+            EXPECT_TRUE(poster->post(press));
+        user.tap(xA);
+        post(Event::keyboard(Platform::KeyCode::v, false, EventFlag::command));
+        auto downs = collect(EventType::keyDown, 2);
+        ASSERT_EQ(downs.size(), 2u);
+        for (const auto& e : downs)
+            EXPECT_EQ(e.flags(), tagOf(e) == tag ? EventFlag::command : EventFlag::none)
+                << "key " << e.keyCode();
+        collect(EventType::keyUp, 2);
+    }
 }
 
 TEST_F(X11Input, BackspaceIsPlainWhileTheUserHoldsModifiersWhichStayHeld) {
