@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/pasteboard.h"
+#include "platform/wayland/wayland_selection.h"
 
 #include <chrono>
 #include <string>
@@ -18,7 +19,8 @@ public:
 
     // Starts the child and waits (at most `timeout`) until its selection is set. False when
     // it could not; the caller's contents are then lost with it.
-    static bool spawn(const Entries& entries, std::chrono::milliseconds timeout);
+    static bool spawn(const Entries& entries, std::chrono::milliseconds timeout,
+                      WaylandSelection which = WaylandSelection::clipboard);
 };
 
 } // namespace Platform

@@ -23,6 +23,9 @@ std::unique_ptr<WaylandDesktop> WaylandDesktop::open() {
     d.pasteboard_ = WaylandPasteboard::open(session.loop);
     d.workspace_ = WaylandWorkspace::open(session.loop);
     if (!d.pasteboard_ || !d.workspace_) return nullptr;
+    // Compositors without it (data-control before version 2) leave Shift+Insert's pastes to
+    // the clipboard.
+    d.primary_ = WaylandPasteboard::open(session.loop, WaylandSelection::primary);
     d.keymap_ = std::make_unique<WaylandKeymapSource>(*d.listener_);
     session.openInputMethods();
     d.inputSources_ = std::make_unique<LayoutAndInputMethods>(*d.keymap_, session.ibus.get(),
@@ -50,6 +53,7 @@ Services WaylandDesktop::services() {
     s.eventTaps = taps_.get();
     s.inputSources = inputSources_.get();
     s.pasteboard = pasteboard_.get();
+    s.primarySelection = primary_.get();
     s.accessibility = accessibility_.get();
     s.workspace = workspace_.get();
     s.permissions = permissions_.get();
@@ -73,6 +77,7 @@ void WaylandDesktop::onLost(std::function<void()> handler) {
 
 void WaylandDesktop::prepareForExit() {
     pasteboard_->keepContentsAfterExit();
+    if (primary_) primary_->keepContentsAfterExit();
 }
 
 bool waylandDesktopBuilt() {

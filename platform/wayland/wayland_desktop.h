@@ -32,8 +32,8 @@ public:
 
     Services services() override;
     void onLost(std::function<void()> handler) override;
-    // What we serve on the clipboard would vanish with us: a small child process of ours
-    // keeps serving it until someone else sets the clipboard.
+    // What we serve on the clipboard (and the primary selection) would vanish with us: a small
+    // child process of ours keeps serving each until someone else sets it.
     void prepareForExit() override;
 
 private:
@@ -47,6 +47,7 @@ private:
     std::unique_ptr<WaylandEventPoster> poster_;
     std::unique_ptr<WaylandEventTaps> taps_;
     std::unique_ptr<WaylandPasteboard> pasteboard_;
+    std::unique_ptr<WaylandPasteboard> primary_; // null without it
     std::unique_ptr<WaylandWorkspace> workspace_;
     std::unique_ptr<WaylandAccessibility> accessibility_;
     std::unique_ptr<WaylandPermissions> permissions_;

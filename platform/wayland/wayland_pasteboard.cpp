@@ -36,6 +36,7 @@ struct WaylandPasteboard::Connection {
     wl_seat* seat = nullptr;
     zwlr_data_control_manager_v1* manager = nullptr;
     zwlr_data_control_device_v1* device = nullptr;
+    WaylandSelection which = WaylandSelection::clipboard;
     Subscription watch;
     bool lost = false;
 
@@ -88,6 +89,18 @@ struct WaylandPasteboard::Connection {
         return true;
     }
 
+    // An offer for the other selection is not ours to keep.
+    void ignore(zwlr_data_control_offer_v1* offer) {
+        if (offer && offer != selection) forget(offer);
+    }
+
+    void setSelection(zwlr_data_control_source_v1* to) {
+        if (which == WaylandSelection::primary)
+            zwlr_data_control_device_v1_set_primary_selection(device, to);
+        else
+            zwlr_data_control_device_v1_set_selection(device, to);
+    }
+
     const std::vector<std::string>* selectionTypes() const {
         if (!selection) return nullptr;
         auto it = offers.find(selection);
@@ -123,13 +136,13 @@ const zwlr_data_control_device_v1_listener deviceListener = {
         zwlr_data_control_offer_v1_add_listener(offer, &offerListener, &c);
     },
     [](void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
-        static_cast<Connection*>(data)->takeSelection(offer);
+        auto& c = *static_cast<Connection*>(data);
+        c.which == WaylandSelection::clipboard ? c.takeSelection(offer) : c.ignore(offer);
     },
     [](void* data, zwlr_data_control_device_v1*) { static_cast<Connection*>(data)->lost = true; },
-    // The primary selection is not the clipboard.
     [](void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer) {
         auto& c = *static_cast<Connection*>(data);
-        if (offer && offer != c.selection) c.forget(offer);
+        c.which == WaylandSelection::primary ? c.takeSelection(offer) : c.ignore(offer);
     },
 };
 
@@ -162,10 +175,16 @@ const wl_registry_listener registryListener = {bindGlobal, [](void*, wl_registry
 
 } // namespace
 
-std::unique_ptr<WaylandPasteboard> WaylandPasteboard::open(GLibMainLoop& loop) {
+std::unique_ptr<WaylandPasteboard> WaylandPasteboard::open(GLibMainLoop& loop,
+                                                           WaylandSelection which) {
     auto c = std::make_unique<Connection>();
+    c->which = which;
     if (!connectToCompositor(c->display, c->registry, &registryListener, c.get()) || !c->seat ||
         !c->manager)
+        return nullptr;
+    if (which == WaylandSelection::primary &&
+        zwlr_data_control_manager_v1_get_version(c->manager) <
+            ZWLR_DATA_CONTROL_DEVICE_V1_SET_PRIMARY_SELECTION_SINCE_VERSION)
         return nullptr;
     c->device = zwlr_data_control_manager_v1_get_data_device(c->manager, c->seat);
     zwlr_data_control_device_v1_add_listener(c->device, &deviceListener, c.get());
@@ -228,7 +247,7 @@ std::int64_t WaylandPasteboard::clearContents() {
         c.source = nullptr;
         c.clearedOwn = true;
     } else if (c.selection) {
-        zwlr_data_control_device_v1_set_selection(c.device, nullptr);
+        c.setSelection(nullptr);
         c.clearedOwn = true;
     }
     c.ours.clear();
@@ -260,7 +279,7 @@ bool WaylandPasteboard::writeItems(const std::vector<PasteboardItem>& items) {
     zwlr_data_control_source_v1_add_listener(c.source, &sourceListener, &c);
     for (const auto& [type, bytes] : c.ours)
         zwlr_data_control_source_v1_offer(c.source, type.c_str());
-    zwlr_data_control_device_v1_set_selection(c.device, c.source);
+    c.setSelection(c.source);
     // In place before the caller pastes.
     const bool answered = roundtripWithin(c.display, 1000ms);
     c.clearedOwn = false;
@@ -271,7 +290,7 @@ bool WaylandPasteboard::keepContentsAfterExit() {
     Connection& c = *connection_;
     dispatchWaylandEvents(c.display); // a copy made meanwhile cancels our source
     if (c.lost || !c.source || c.ours.empty()) return false;
-    return WaylandClipboardKeeper::spawn(c.ours, keeperStartLimit);
+    return WaylandClipboardKeeper::spawn(c.ours, keeperStartLimit, c.which);
 }
 
 std::optional<std::uint64_t> WaylandPasteboard::dataRequestCount() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/pasteboard.h"
+#include "platform/wayland/wayland_selection.h"
 
 #include <chrono>
 #include <memory>
@@ -9,7 +10,8 @@ namespace Platform {
 
 class GLibMainLoop;
 
-// The clipboard through wlr data-control (no surface, no focus needed): one item holding every
+// A selection (the clipboard, or the primary selection) through wlr data-control (no surface,
+// no focus needed): one item holding every
 // MIME type the selection's owner offers. What we write is served from memory by us; plain
 // text also under the names older applications ask for. The change count grows with every
 // selection set by anyone else, and with our own clearContents. Main loop thread only.
@@ -18,8 +20,10 @@ public:
     // Each data request is answered or given up on within this.
     static constexpr auto requestLimit = std::chrono::seconds(1);
 
-    // Null when no compositor answers or it has no data-control manager.
-    static std::unique_ptr<WaylandPasteboard> open(GLibMainLoop& loop);
+    // Null when no compositor answers or it has no data-control manager (for the primary
+    // selection, one of version 2).
+    static std::unique_ptr<WaylandPasteboard>
+    open(GLibMainLoop& loop, WaylandSelection which = WaylandSelection::clipboard);
     ~WaylandPasteboard() override;
 
     std::int64_t changeCount() override;
@@ -31,7 +35,7 @@ public:
     std::optional<std::uint64_t> dataRequestCount() override;
 
     // What we serve now, served on by a child process of ours once we are gone, until someone
-    // else sets the clipboard. False when we serve nothing or the child did not take over
+    // else sets that selection. False when we serve nothing or the child did not take over
     // within keeperStartLimit. Call once the main loop has ended.
     bool keepContentsAfterExit();
     static constexpr auto keeperStartLimit = std::chrono::seconds(1);

@@ -15,7 +15,7 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// On sway the desktop opens and hands the controller every service (no PRIMARY), with both
+// On sway the desktop opens and hands the controller every service, with both
 // permissions granted; what `check` says of the seat's input method is what our own listener
 // found, not our own input method seen as somebody else's.
 TEST_F(WaylandDesktopTest, OpensWithEveryService) {
@@ -25,8 +25,7 @@ TEST_F(WaylandDesktopTest, OpensWithEveryService) {
     const Services s = desktop->services();
     EXPECT_TRUE(s.mainLoop && s.clock && s.eventPoster && s.eventTaps && s.inputSources &&
                 s.pasteboard && s.accessibility && s.workspace && s.permissions && s.secureInput &&
-                s.process && s.statusBar && s.urlOpener);
-    EXPECT_EQ(s.primarySelection, nullptr);
+                s.process && s.statusBar && s.urlOpener && s.primarySelection);
     EXPECT_TRUE(s.permissions->accessibilityGranted(false));
     EXPECT_TRUE(s.permissions->inputMonitoringGranted());
     EXPECT_FALSE(s.secureInput->isEnabled());

@@ -93,7 +93,7 @@ protected:
     void onMain(const std::function<void()>& task) { loop.callSync(task); }
 
     // Another application copies `bytes` as `type` and keeps serving it (wl-copy).
-    void copyElsewhere(const std::string& type, const Bytes& bytes) {
+    void copyElsewhere(const std::string& type, const Bytes& bytes, bool primary = false) {
         char path[] = "/tmp/vantrel-copy-XXXXXX";
         const int fd = ::mkstemp(path);
         (void)!::write(fd, bytes.data(), bytes.size());
@@ -101,18 +101,35 @@ protected:
         copier = ::fork();
         if (copier == 0) {
             ::dup2(fd, 0);
-            ::execlp("wl-copy", "wl-copy", "--foreground", "-t", type.c_str(),
-                     static_cast<char*>(nullptr));
+            if (primary)
+                ::execlp("wl-copy", "wl-copy", "--foreground", "--primary", "-t", type.c_str(),
+                         static_cast<char*>(nullptr));
+            else
+                ::execlp("wl-copy", "wl-copy", "--foreground", "-t", type.c_str(),
+                         static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fd);
         ::unlink(path);
     }
 
-    bool waitForChange(std::int64_t from) {
+    // The other application's copy ends within a few seconds.
+    bool copierEnds() {
+        for (int i = 0; i < 300; ++i) {
+            if (::waitpid(copier, nullptr, WNOHANG) == copier) {
+                copier = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    bool waitForChange(std::int64_t from) { return waitForChange(*pasteboard, from); }
+    bool waitForChange(Pasteboard& board, std::int64_t from) {
         for (int i = 0; i < 300; ++i) {
             std::int64_t now = 0;
-            onMain([&] { now = pasteboard->changeCount(); });
+            onMain([&] { now = board.changeCount(); });
             if (now != from) return true;
             std::this_thread::sleep_for(10ms);
         }
@@ -204,6 +221,52 @@ TEST_F(WaylandPasteboardTest, ReadsAndRestoresAnotherOwnersClipboard) {
     EXPECT_EQ(read, std::optional<Bytes>(png));
     EXPECT_EQ(restored, png);
     EXPECT_TRUE(changedAgain);
+}
+
+// The primary selection (what terminals paste with Shift+Insert) is read, written and kept
+// after exit as the clipboard is, and neither touches the other.
+TEST_F(WaylandPasteboardTest, ThePrimarySelectionIsKeptApartFromTheClipboard) {
+    auto primary = WaylandPasteboard::open(loop, WaylandSelection::primary);
+    ASSERT_TRUE(primary);
+    std::int64_t before = 0, clipboardBefore = 0, clipboardAfter = 0;
+    bool changed = false, written = false, letGo = false;
+    std::optional<Bytes> read;
+    Bytes pastedPrimary, pastedClipboard;
+    whileRunning([&] {
+        onMain([&] {
+            pasteboard->clearContents();
+            pasteboard->writeItems({PasteboardItem{{{"text/plain", bytesOf("the clipboard")}}}});
+            clipboardBefore = pasteboard->changeCount();
+            before = primary->changeCount();
+        });
+        copyElsewhere("text/plain", bytesOf("selected"), true);
+        changed = waitForChange(*primary, before);
+        onMain([&] {
+            read = primary->data(0, "text/plain");
+            primary->clearContents();
+            written =
+                primary->writeItems({PasteboardItem{{{"text/plain", bytesOf("ours, 台北")}}}});
+        });
+        // It lets go once its selection is taken (TearDown ends it otherwise).
+        letGo = copierEnds();
+        pastedPrimary = run("wl-paste -n --primary -t text/plain");
+        pastedClipboard = run("wl-paste -n -t text/plain");
+        onMain([&] { clipboardAfter = pasteboard->changeCount(); });
+    });
+    // Served on after we are gone, until someone else selects something.
+    const bool kept = primary->keepContentsAfterExit();
+    primary.reset();
+    const Bytes afterExit = run("wl-paste -n --primary -t text/plain");
+    copyElsewhere("text/plain", bytesOf("selected again"), true); // and the keeper steps aside
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(afterExit, bytesOf("ours, 台北"));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(read, std::optional<Bytes>(bytesOf("selected")));
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(letGo);
+    EXPECT_EQ(pastedPrimary, bytesOf("ours, 台北"));
+    EXPECT_EQ(pastedClipboard, bytesOf("the clipboard"));
+    EXPECT_EQ(clipboardAfter, clipboardBefore);
 }
 
 } // namespace
