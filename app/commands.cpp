@@ -84,14 +84,24 @@ int runValidate(const ConfigStore& store) {
 int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
              Platform::SecureInput& secureInput,
              std::optional<Platform::AccessibilitySupport> support,
-             const std::string& permissionsGuidance) {
+             const std::string& permissionsGuidance, bool instanceRunning) {
     const bool accessibility = Bridge::Permissions::accessibilityGranted(permissions, false);
-    const bool inputMonitoring = Bridge::Permissions::inputMonitoringGranted(permissions);
+    bool inputMonitoring = Bridge::Permissions::inputMonitoringGranted(permissions);
     const auto mark = [](bool ok) { return std::string(ok ? "✓ " : "✗ "); };
 
     printLine(mark(accessibility) + localized("Accessibility", "輔助使用（Accessibility）"));
-    printLine(mark(inputMonitoring) +
-              localized("Input Monitoring", "輸入監控（Input Monitoring）"));
+    if (!inputMonitoring && instanceRunning && permissions.listeningIsExclusive()) {
+        // Our own running instance holds what this one would need: not a missing permission.
+        inputMonitoring = true;
+        printLine(mark(true) +
+                  localized("Input Monitoring: in use by the Vantrel already running (its log "
+                            "says so if another input method holds the keyboard instead)",
+                            "輸入監控（Input Monitoring）：由已在執行的 Vantrel 使用"
+                            "（若鍵盤其實被其他輸入法占用，其記錄會說明）"));
+    } else {
+        printLine(mark(inputMonitoring) +
+                  localized("Input Monitoring", "輸入監控（Input Monitoring）"));
+    }
     if (Bridge::SecureInput::isEnabled(secureInput))
         printLine("✗ " + localized("Secure Input is on; the event tap is blocked by the system",
                                    "安全輸入（Secure Input）開啟中，Event Tap 會被系統遮蔽"));

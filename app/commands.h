@@ -16,9 +16,11 @@ int runInitConfig(const ConfigStore& store);
 int runValidate(const ConfigStore& store);
 // `support`, when the desktop has a word on it, adds what it means for recognising password
 // fields; `permissionsGuidance`, the desktop's own, follows when a permission is missing.
+// `instanceRunning`: `vantrel run` runs now, and where only one program can listen, it is the
+// one listening.
 int runCheck(const ConfigStore& store, Platform::Permissions& permissions,
              Platform::SecureInput& secureInput,
              std::optional<Platform::AccessibilitySupport> support,
-             const std::string& permissionsGuidance);
+             const std::string& permissionsGuidance, bool instanceRunning = false);
 
 } // namespace App

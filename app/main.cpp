@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/run_mode.h"
 #include "app/usage_text.h"
+#include "bridge/instance_lock.h"
 #include "core/text/language.h"
 #include "core/text/preferred_languages.h"
 #include "platform/backend_choice/open_desktop.h"
@@ -22,7 +23,8 @@ int runCheckOnThisDesktop(const ConfigStore& store) {
     auto desktop = Platform::openDesktop([](const std::string& line) { log(line); });
     const Platform::Services services = desktop->services();
     return runCheck(store, *services.permissions, *services.secureInput,
-                    services.accessibility->support(), services.texts.permissionsGuidance);
+                    services.accessibility->support(), services.texts.permissionsGuidance,
+                    Bridge::InstanceLock::heldElsewhere(Bridge::InstanceLock::defaultPath()));
 }
 
 } // namespace

@@ -48,6 +48,15 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::string& path) {
     return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
 }
 
+bool InstanceLock::heldElsewhere(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    // Shared and let go at once: an instance starting right now is not kept out for long.
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 InstanceLock::~InstanceLock() {
     ::flock(descriptor_, LOCK_UN);
     ::close(descriptor_);

@@ -21,6 +21,8 @@ public:
     // Null when another process holds the lock. Throws InstanceLockError when the file
     // cannot be opened (a missing directory, a symbolic link, no permission).
     static std::unique_ptr<InstanceLock> acquire(const std::string& path);
+    // Another process holds the lock now (never creates the file).
+    static bool heldElsewhere(const std::string& path);
 
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;

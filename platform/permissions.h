@@ -12,6 +12,9 @@ public:
     virtual bool accessibilityGranted(bool prompt) = 0;
     virtual bool inputMonitoringGranted() = 0;
     virtual bool requestInputMonitoring() = 0;
+    // Hearing keys here shuts out every other listener (one input method per Wayland seat):
+    // while one instance of ours runs, another finds Input Monitoring missing.
+    virtual bool listeningIsExclusive() const { return false; }
 };
 
 } // namespace Platform

@@ -17,6 +17,7 @@ public:
     bool inputMonitoringGranted() override;
     // No prompt to show; the answer is the state now.
     bool requestInputMonitoring() override;
+    bool listeningIsExclusive() const override { return true; }
 
 private:
     WaylandKeyListener& listener_;

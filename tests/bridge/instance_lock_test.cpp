@@ -91,6 +91,20 @@ TEST_F(InstanceLockTest, CreatesAnEmptyPrivateFileAndHoldsIt) {
     EXPECT_TRUE(fs::exists(path));
 }
 
+// What `check` asks: never creates the file, and is true only while someone holds the lock.
+TEST_F(InstanceLockTest, HeldElsewhereOnlyWhileSomeoneHoldsIt) {
+    EXPECT_FALSE(InstanceLock::heldElsewhere(path));
+    EXPECT_FALSE(fs::exists(path));
+    auto lock = InstanceLock::acquire(path);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(InstanceLock::heldElsewhere(path));
+    EXPECT_NE(lock->descriptor(), -1);
+    lock.reset();
+    EXPECT_FALSE(InstanceLock::heldElsewhere(path));
+    // Asking did not keep an instance from starting.
+    EXPECT_NE(InstanceLock::acquire(path), nullptr);
+}
+
 TEST_F(InstanceLockTest, TwoProcessesContend) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
