@@ -10,7 +10,7 @@ DESTDIR    ?=
 
 CMAKE_GEN = -G Ninja
 
-.PHONY: deps configure build run test test-release test-asan bench bench-latency bench-idle fuzz format clean \
+.PHONY: deps configure build run test test-release test-asan bench bench-latency bench-latency-wayland bench-idle fuzz format clean \
 	install uninstall deb
 
 deps:
@@ -46,6 +46,11 @@ bench: build
 bench-latency: build
 	tests/x11/run-under-xvfb.sh /usr/bin/python3 tests/e2e/latency_bench.py \
 		$(BUILD)/vantrel tests/x11/tk_entry.py
+
+# The same on a private headless sway, in a native GTK3 entry.
+bench-latency-wayland: build
+	tests/wayland/run-under-sway.sh /usr/bin/python3 tests/wayland/latency_bench.py \
+		$(BUILD)/vantrel $(BUILD)/tests/wayland/wayland_typist tests/wayland/gtk_entry.py
 
 # Idle memory and CPU of `vantrel run` with the 1 MB configuration of the benchmarks.
 bench-idle: build

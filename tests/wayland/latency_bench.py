@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""Expansion latency on Wayland: the real `vantrel run` on a private headless sway, a native
+GTK3 entry, and the user's keyboard as a virtual keyboard of the test's own (the typist).
+The same cases as tests/e2e/latency_bench.py on X11, each from the trigger's last key (the
+compositor has it) to the replacement complete in the entry; and a plain key with Vantrel
+and after it quit, whose difference is what passing each key on costs.
+
+usage: latency_bench.py VANTREL TYPIST GTK_ENTRY [--runs=N]
+Runs inside tests/wayland/run-under-sway.sh (`make bench-latency-wayland`).
+"""
+import os
+import statistics
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "e2e"))
+import e2e_wayland_test as wayland  # noqa: E402
+from e2e_support import read, wait_for  # noqa: E402
+from latency_bench import CLIP, CONFIG, KEYS, percentile  # noqa: E402
+
+RUNS = next((int(a.split("=", 1)[1]) for a in sys.argv if a.startswith("--runs=")), 30)
+
+
+def main():
+    wayland.CONFIG = CONFIG % (30, *KEYS, *CLIP)
+    session = wayland.Session()
+    entry = session.entry()
+    shown = ""
+
+    def until_shown(text):
+        wait_for(lambda: read(entry) == text, 5, interval=0.0002)
+        if read(entry) != text:
+            raise SystemExit("latency_bench: entry shows %r, expected %r" % (read(entry), text))
+        return time.monotonic()
+
+    def press_last(text, result):
+        """Types `text` but its last key, then the last key; the time from the compositor
+        having it to the entry showing `result`."""
+        nonlocal shown
+        if len(text) > 1:
+            session.type(text[:-1])
+            shown += text[:-1]
+            until_shown(shown)
+        time.sleep(0.05)
+        shown = result
+        session.type(text[-1], 0)
+        start = time.monotonic()
+        return until_shown(shown) - start
+
+    def expansion(trigger, replacement):
+        time.sleep(0.35)  # the previous clipboard expansion has put the clipboard back
+        typed = " " + trigger
+        return press_last(typed, shown + " " + replacement)
+
+    def plain():
+        time.sleep(0.1)
+        return press_last("x", shown + "x")
+
+    try:
+        rows = [("plain key (no expansion)", [plain() for _ in range(RUNS)])]
+        rows.append(("keys mode, 20 characters", [expansion(*KEYS) for _ in range(RUNS)]))
+        rows.append(("clipboard mode, defaults", [expansion(*CLIP) for _ in range(RUNS)]))
+        session.quit()
+        rows.append(("plain key, Vantrel not running", [plain() for _ in range(RUNS)]))
+    finally:
+        session.close()
+    base = statistics.median(rows[0][1]) * 1000
+    print("latency: Wayland, %d runs each, from the last key reaching the compositor to the "
+          "entry's change" % RUNS)
+    for name, samples in rows:
+        median = statistics.median(samples) * 1000
+        extra = "" if name.startswith("plain") else ", %.1f ms beyond the plain key" % (
+            median - base)
+        print("latency: %-38s median %6.1f ms, p90 %6.1f ms%s"
+              % (name, median, percentile(samples, 90) * 1000, extra))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
