@@ -125,6 +125,19 @@ def percentile(samples, p):
     return ordered[min(len(ordered) - 1, int(round(p / 100.0 * (len(ordered) - 1))))]
 
 
+def report(title, rows):
+    """Median and p90 of each row (name, seconds); expansions also beyond the first row's
+    plain key."""
+    base = statistics.median(rows[0][1]) * 1000
+    print("latency: " + title)
+    for name, samples in rows:
+        median = statistics.median(samples) * 1000
+        extra = "" if name.startswith("plain") else ", %.1f ms beyond the plain key" % (
+            median - base)
+        print("latency: %-38s median %6.1f ms, p90 %6.1f ms%s"
+              % (name, median, percentile(samples, 90) * 1000, extra))
+
+
 def main():
     keyboard = Keyboard()
     session = Session(CONFIG % (30, *KEYS, *CLIP))
@@ -165,14 +178,7 @@ def main():
                      [expansion(*CLIP) for _ in range(RUNS)]))
     finally:
         session.close()
-    base = statistics.median(rows[0][1]) * 1000
-    print("latency: %d runs each, from the last key press to the entry's change" % RUNS)
-    for name, samples in rows:
-        median = statistics.median(samples) * 1000
-        extra = "" if name.startswith("plain") else ", %.1f ms beyond the plain key" % (
-            median - base)
-        print("latency: %-38s median %6.1f ms, p90 %6.1f ms%s"
-              % (name, median, percentile(samples, 90) * 1000, extra))
+    report("%d runs each, from the last key press to the entry's change" % RUNS, rows)
     return 0
 
 

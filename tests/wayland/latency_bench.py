@@ -9,7 +9,6 @@ usage: latency_bench.py VANTREL TYPIST GTK_ENTRY [--runs=N]
 Runs inside tests/wayland/run-under-sway.sh (`make bench-latency-wayland`).
 """
 import os
-import statistics
 import sys
 import time
 
@@ -17,7 +16,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 import e2e_wayland_test as wayland  # noqa: E402
 from e2e_support import read, wait_for  # noqa: E402
-from latency_bench import CLIP, CONFIG, KEYS, percentile  # noqa: E402
+from latency_bench import CLIP, CONFIG, KEYS, report  # noqa: E402
 
 RUNS = next((int(a.split("=", 1)[1]) for a in sys.argv if a.startswith("--runs=")), 30)
 
@@ -65,15 +64,8 @@ def main():
         rows.append(("plain key, Vantrel not running", [plain() for _ in range(RUNS)]))
     finally:
         session.close()
-    base = statistics.median(rows[0][1]) * 1000
-    print("latency: Wayland, %d runs each, from the last key reaching the compositor to the "
-          "entry's change" % RUNS)
-    for name, samples in rows:
-        median = statistics.median(samples) * 1000
-        extra = "" if name.startswith("plain") else ", %.1f ms beyond the plain key" % (
-            median - base)
-        print("latency: %-38s median %6.1f ms, p90 %6.1f ms%s"
-              % (name, median, percentile(samples, 90) * 1000, extra))
+    report("Wayland, %d runs each, from the last key reaching the compositor to the entry's "
+           "change" % RUNS, rows)
     return 0
 
 
