@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """End-to-end on Wayland: the real `vantrel run` on a private headless sway, a native GTK3
 Wayland entry, and the user's keyboard as a virtual keyboard of the test's own (fixed key
-codes, typist). Plain typing arrives untouched, a keys snippet and a clipboard snippet
+codes, typist). Plain typing arrives untouched (also fast, with keys held ~90 ms and
+overlapping, and a held key repeats and stops), a keys snippet and a clipboard snippet
 expand, and the user's clipboard is back afterwards, also once Vantrel has quit.
 
 usage: e2e_wayland_test.py VANTREL TYPIST GTK_ENTRY
@@ -71,8 +72,11 @@ class Session:
         time.sleep(0.3)  # let the activation reach vantrel
         return out
 
-    def type(self, text, pacing_ms=15):
-        self.typist.stdin.write("%d %s\n" % (pacing_ms, text))
+    def type(self, text, pacing_ms=15, hold_ms=None):
+        """Keys `pacing_ms` apart; with `hold_ms`, each held that long (overlapping the next,
+        as people type; unshifted characters only)."""
+        timing = "%d" % pacing_ms if hold_ms is None else "%d/%d" % (pacing_ms, hold_ms)
+        self.typist.stdin.write("%s %s\n" % (timing, text))
         self.typist.stdin.flush()
         if self.typist.stdout.readline().strip() != "ok":
             raise AssertionError("the user's keyboard stopped")
@@ -155,6 +159,35 @@ def test_clipboard_snippet_restores_the_users_clipboard(s):
     assert paste() == b"next", paste()
 
 
+def test_fast_typing_with_held_keys_arrives_exactly(s):
+    # Several keys down at once, each passed on in order with its own release.
+    e = s.entry()
+    text = " ".join(["the quick brown fox jumps over the lazy dog, then types on"] * 5)
+    s.type(text, 15, 90)
+    expect_text(e, text, 10)
+    time.sleep(0.8)  # a key left down would repeat by now
+    assert read(e) == text, read(e)
+
+
+def test_keys_typed_through_an_expansion_with_held_keys(s):
+    e = s.entry()
+    s.type("see ;sig and more words after it", 15, 90)
+    expect_text(e, "see Best regards, Ann and more words after it", 10)
+    time.sleep(0.8)
+    assert read(e) == "see Best regards, Ann and more words after it", read(e)
+
+
+def test_a_held_key_repeats_and_stops_at_its_release(s):
+    # The application repeats a held key on its own (the compositor's repeat rate): our
+    # passing it on must leave it down, and its release must end it.
+    e = s.entry()
+    s.type("k", 0, 1500)
+    shown = read(e)
+    assert len(shown) >= 5 and set(shown) == {"k"}, repr(shown)
+    time.sleep(0.5)
+    assert read(e) == shown, "still repeating after the release: %r" % read(e)
+
+
 def test_blacklisted_app_id_is_left_alone(s):
     e = s.entry("vantrel-blocked-entry")
     s.type(";sig")
@@ -176,6 +209,9 @@ def test_another_input_method_holding_the_seat_is_said_once(s):
 def main():
     cases = [test_plain_typing_arrives_untouched, test_keys_snippet_expands,
              test_clipboard_snippet_restores_the_users_clipboard,
+             test_fast_typing_with_held_keys_arrives_exactly,
+             test_keys_typed_through_an_expansion_with_held_keys,
+             test_a_held_key_repeats_and_stops_at_its_release,
              test_blacklisted_app_id_is_left_alone,
              test_another_input_method_holding_the_seat_is_said_once]
     _, failed = run_cases(cases, lambda case: Session(

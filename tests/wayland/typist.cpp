@@ -1,7 +1,8 @@
 // The user's keyboard for the end-to-end driver: one persistent virtual keyboard (fixed US
 // key codes), typing what each line of stdin asks and answering "ok" once the compositor has
-// taken it. A line is "PACING_MS TEXT" (ASCII). With --hold-input-method it also holds the
-// seat's input method, as IBus or Fcitx5 would.
+// taken it. A line is "PACING_MS TEXT" (ASCII), or "PACING_MS/HOLD_MS TEXT" for keys held that
+// long (overlapping the next ones; unshifted characters only). With --hold-input-method it also
+// holds the seat's input method, as IBus or Fcitx5 would.
 #include "tests/wayland/input_method_holder.h"
 #include "tests/wayland/user_keyboard.h"
 
@@ -30,9 +31,15 @@ int main(int argc, char** argv) {
     while (std::getline(std::cin, line)) {
         const auto space = line.find(' ');
         if (space == std::string::npos) continue;
-        const int pacing = std::stoi(line.substr(0, space));
+        const std::string timing = line.substr(0, space);
         const std::string text = line.substr(space + 1);
-        user.type(std::u32string(text.begin(), text.end()), std::chrono::milliseconds(pacing));
+        const std::chrono::milliseconds pacing(std::stoi(timing));
+        const std::u32string characters(text.begin(), text.end());
+        if (const auto slash = timing.find('/'); slash != std::string::npos)
+            user.typeHeld(characters, pacing,
+                          std::chrono::milliseconds(std::stoi(timing.substr(slash + 1))));
+        else
+            user.type(characters, pacing);
         std::cout << "ok" << std::endl;
     }
     return 0;

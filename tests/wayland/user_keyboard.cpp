@@ -8,6 +8,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform {
 
@@ -114,6 +116,38 @@ void UserKeyboard::type(std::u32string_view text, std::chrono::milliseconds paci
         press(key);
         release(key);
         if (shifted) release(EvdevKey::leftShift);
+    }
+    sync();
+}
+
+void UserKeyboard::typeHeld(std::u32string_view text, std::chrono::milliseconds pacing,
+                            std::chrono::milliseconds hold) {
+    Connection& c = *connection_;
+    struct KeyEvent {
+        std::chrono::microseconds at;
+        bool down;
+        std::uint32_t key;
+    };
+    std::vector<KeyEvent> events;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto stroke = c.layout->find(xkb_utf32_to_keysym(text[i]), 0);
+        if (!stroke || (stroke->modifiers & XkbKeyboardLayout::shiftMask)) continue;
+        const std::chrono::microseconds down = pacing * static_cast<long>(i);
+        std::chrono::microseconds up = down + hold;
+        const auto again = text.find(text[i], i + 1);
+        if (again != std::u32string_view::npos)
+            up = std::min(up, std::chrono::microseconds(pacing * static_cast<long>(again)) -
+                                  std::chrono::microseconds(500));
+        events.push_back({down, true, stroke->keyCode - 8u});
+        events.push_back({up, false, stroke->keyCode - 8u});
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const KeyEvent& a, const KeyEvent& b) { return a.at < b.at; });
+    const auto start = std::chrono::steady_clock::now();
+    for (const KeyEvent& e : events) {
+        std::this_thread::sleep_until(start + e.at);
+        e.down ? press(e.key) : release(e.key);
+        wl_display_flush(c.display);
     }
     sync();
 }

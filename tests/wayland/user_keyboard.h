@@ -21,6 +21,10 @@ public:
     // Each character as a press and release (with Shift around it where the keymap needs
     // it), `pacing` from press to press.
     void type(std::u32string_view text, std::chrono::milliseconds pacing);
+    // As a person types: each key held `hold` (released early when the same key comes again,
+    // so holds overlap the next keys as fast typists' do). Shifted characters are skipped.
+    void typeHeld(std::u32string_view text, std::chrono::milliseconds pacing,
+                  std::chrono::milliseconds hold);
     // Evdev key codes.
     void press(std::uint32_t key);
     void release(std::uint32_t key);
