@@ -226,7 +226,7 @@ def test_keys_typed_right_after_the_trigger_follow_the_replacement(s):
     try:
         e = s.entry(text_input=True)
         s.type("x ;addr")
-        s.type(" ok 1 2 3 end", 3)
+        s.type(" ok 1 2 3 end", 2)
         expect_text(e, "x 1 Main St, 台北市 😀 ok 1 2 3 end")
         time.sleep(0.3)
         assert read(e) == "x 1 Main St, 台北市 😀 ok 1 2 3 end", read(e)

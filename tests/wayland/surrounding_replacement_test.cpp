@@ -65,6 +65,12 @@ TEST(SurroundingReplacement, ShowsOnlyTheFieldWithTheReplacementInPlace) {
          false},
         {"replacement ends the trigger, done", ";sig", "g", atEnd("x ;sig"), atEnd("x g"), true},
         {"deleted only, the replacement empty", ";sig", "", atEnd("x ;sig"), atEnd("x "), true},
+        // Nothing before the trigger: as it went out, the field could be a window of the text
+        // with the replacement in place.
+        {"the trigger alone ending like the replacement, not yet", ";sig", "g", atEnd(";sig"),
+         atEnd(";sig"), false},
+        {"the trigger alone ending like the replacement, done", ";sig", "g", atEnd(";sig"),
+         atEnd("g"), true},
         {"only deleted, the text before ending like the replacement", ";sig", "Regards",
          atEnd("x Regards;sig"), atEnd("x Regards"), false},
         {"keys typed after the trigger go with it", ";sig ok", "Regards ok", atEnd("x ;sig ok"),

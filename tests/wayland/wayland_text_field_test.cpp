@@ -113,8 +113,7 @@ TEST_F(WaylandTextFieldTest, PasswordFieldIsLeftAlone) {
         entry.waitForText(";sig");
         loop.callSync([&] {
             tookText = listener->textField().takesText();
-            listener->textField().replace(";sig", "X",
-                                          [&](TextField::Answer a) { answer = a; });
+            listener->textField().replace(";sig", "X", [&](TextField::Answer a) { answer = a; });
         });
         std::this_thread::sleep_for(200ms);
     });
