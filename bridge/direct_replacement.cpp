@@ -6,7 +6,8 @@ namespace Bridge::DirectReplacement {
 
 Outcome replace(Platform::TextField& field, Platform::MainLoop& loop, Platform::Clock& clock,
                 const std::function<std::optional<Request>()>& request) {
-    enum Answer : int { pending, yes, no };
+    using Answer = Platform::TextField::Answer;
+    enum : int { pending, yes, no, unsure };
     // Shared with the callback: an answer after the wait ran out finds it still there. Both
     // sides touch it on the main loop only.
     auto answer = std::make_shared<int>(pending);
@@ -16,8 +17,9 @@ Outcome replace(Platform::TextField& field, Platform::MainLoop& loop, Platform::
         std::optional<Request> r = request();
         if (!r) return;
         asked = true;
-        field.replace(std::move(r->before), std::move(r->text),
-                      [answer](bool replaced) { *answer = replaced ? yes : no; });
+        field.replace(std::move(r->before), std::move(r->text), [answer](Answer a) {
+            *answer = a == Answer::shown ? yes : a == Answer::unchanged ? no : unsure;
+        });
     });
     if (!asked) return Outcome::notAsked;
     const auto deadline = clock.now() + finishWait;
@@ -31,6 +33,8 @@ Outcome replace(Platform::TextField& field, Platform::MainLoop& loop, Platform::
             return Outcome::replaced;
         case no:
             return Outcome::failed;
+        case unsure:
+            return Outcome::unknown;
         default:
             break;
         }

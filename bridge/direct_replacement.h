@@ -25,7 +25,8 @@ enum class Outcome {
     notAsked, // the field takes no text this way, `request` gave nothing or the main loop
               // has stopped: nothing changed
     failed,   // the field changed nothing and let the held keys through
-    unknown,  // no answer in time (or the main loop stopped): the text may still change
+    unknown,  // no answer in time, the field could not tell (or the main loop stopped): the
+              // text may still change
 };
 
 // Off the main thread: on the main loop, asks `request` for what to replace (it sees the

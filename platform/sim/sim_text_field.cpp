@@ -18,7 +18,10 @@ void SimTextField::replace(std::string before, std::string text, Finished finish
         const bool replaced = !failing_ && element && desktop_.focusedElementId() == element &&
                               desktop_.replaceAtEnd(*element, before, text);
         desktop_.releaseHeldKeys();
-        loop_.post([finished, replaced] { finished(replaced); });
+        const Answer answer = !replaced      ? Answer::unchanged
+                              : unconfirmed_ ? Answer::unconfirmed
+                                             : Answer::shown;
+        loop_.post([finished, answer] { finished(answer); });
     });
 }
 

@@ -20,8 +20,10 @@ public:
         : desktop_(desktop), loop_(loop), clock_(clock) {}
 
     void setLatency(std::chrono::milliseconds latency) { latency_ = latency; }
-    // From now on every replacement changes nothing and answers false.
+    // From now on every replacement changes nothing and answers so.
     void setFailing(bool failing) { failing_ = failing; }
+    // From now on every replacement is made, but answered as not seen.
+    void setUnconfirmed(bool unconfirmed) { unconfirmed_ = unconfirmed; }
     // Replacements asked for so far.
     int requests() const { return requests_; }
 
@@ -34,6 +36,7 @@ private:
     SimClock& clock_;
     std::atomic<std::chrono::milliseconds> latency_{std::chrono::milliseconds(10)};
     std::atomic<bool> failing_{false};
+    std::atomic<bool> unconfirmed_{false};
     std::atomic<int> requests_{0};
 };
 

@@ -3,6 +3,7 @@
 #include "platform/atspi/accessibility_support.h"
 #include "platform/wayland/wayland_compositor_survey.h"
 #include "platform/wayland/wayland_desktop_available.h"
+#include "platform/wayland/wayland_text_field.h"
 #include "platform/wayland/wayland_texts.h"
 
 #include <cstdio>
@@ -58,6 +59,7 @@ Services WaylandDesktop::services() {
     s.workspace = workspace_.get();
     s.permissions = permissions_.get();
     s.secureInput = secretField_.get();
+    s.textField = &listener_->textField();
     s.texts = texts();
     return s;
 }

@@ -166,6 +166,9 @@ struct WaylandKeyListener::Connection {
         if (lost) return;
         lost = true;
         watch.cancel();
+        // No field is ours any more: a replacement under way answers and lets the keys go.
+        field->deactivate();
+        field->done();
         deliver(Event(EventType::tapDisabledByTimeout));
         if (lostHandler) lostHandler();
     }

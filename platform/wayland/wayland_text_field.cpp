@@ -22,20 +22,22 @@ bool WaylandTextField::takesText() const {
     return current_.active && !secret_;
 }
 
-void WaylandTextField::replace(std::string trigger, std::string text, Finished finished) {
+void WaylandTextField::replace(std::string before, std::string text, Finished finished) {
     if (phase_ != Phase::idle || !inputMethod_ || !takesText()) {
-        loop_.post([finished = std::move(finished)] { finished(false); });
+        loop_.post([finished = std::move(finished)] { finished(Answer::unchanged); });
         return;
     }
-    trigger_ = std::move(trigger);
-    text_ = std::move(text);
+    replacement_.emplace(std::move(before), std::move(text));
     finished_ = std::move(finished);
     phase_ = Phase::awaitingTrigger;
-    *timer_ = loop_.addTimeout(settleLimit, [this] {
-        // The commit went out: its text is there or on its way; the keys go after it.
-        finish(phase_ == Phase::awaitingReplacement);
+    settleWithin(settleLimit);
+    if (replacement_->canGo(current_.surrounding)) commit();
+}
+
+void WaylandTextField::settleWithin(std::chrono::milliseconds limit) {
+    *timer_ = loop_.addTimeout(limit, [this] {
+        finish(phase_ == Phase::awaitingReplacement ? Answer::unconfirmed : Answer::unchanged);
     });
-    if (beforeCaretEndsWith(trigger_)) commit();
 }
 
 void WaylandTextField::holdKey(std::uint32_t time, std::uint32_t key, std::uint32_t state) {
@@ -48,8 +50,8 @@ void WaylandTextField::holdModifiers(std::uint32_t depressed, std::uint32_t latc
 }
 
 void WaylandTextField::surroundingText(const char* text, std::uint32_t cursor) {
-    pending_.text = text;
-    pending_.cursor = cursor;
+    pending_.surrounding.text = text ? text : "";
+    pending_.surrounding.cursor = cursor;
 }
 
 void WaylandTextField::done() {
@@ -59,28 +61,32 @@ void WaylandTextField::done() {
     secret_ = current_.active && (current_.purpose == ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_PASSWORD ||
                                   current_.purpose == ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_PIN);
     if (phase_ == Phase::idle) return;
-    if (wasActive && !current_.active) return finish(false);
-    if (phase_ == Phase::awaitingTrigger && beforeCaretEndsWith(trigger_)) return commit();
-    if (phase_ == Phase::awaitingReplacement && beforeCaretEndsWith(text_)) finish(true);
-}
-
-bool WaylandTextField::beforeCaretEndsWith(const std::string& tail) const {
-    if (current_.cursor > current_.text.size()) return false;
-    const std::string_view before(current_.text.data(), current_.cursor);
-    return before.size() >= tail.size() && before.substr(before.size() - tail.size()) == tail;
+    // The field went away: what went out may have reached it all the same.
+    if (wasActive && !current_.active)
+        return finish(phase_ == Phase::awaitingReplacement ? Answer::unconfirmed
+                                                           : Answer::unchanged);
+    if (phase_ == Phase::awaitingTrigger && replacement_->canGo(current_.surrounding))
+        return commit();
+    if (phase_ == Phase::awaitingReplacement && replacement_->shows(current_.surrounding))
+        finish(Answer::shown);
 }
 
 void WaylandTextField::commit() {
-    zwp_input_method_v2_delete_surrounding_text(inputMethod_,
-                                                static_cast<std::uint32_t>(trigger_.size()), 0);
-    zwp_input_method_v2_commit_string(inputMethod_, text_.c_str());
+    if (replacement_->changesNothing()) return finish(Answer::shown);
+    zwp_input_method_v2_delete_surrounding_text(inputMethod_, replacement_->deleteLength(), 0);
+    zwp_input_method_v2_commit_string(inputMethod_, replacement_->text().c_str());
     zwp_input_method_v2_commit(inputMethod_, doneCount_);
+    // Sent now: nothing else may come from the compositor to flush it with.
+    keyboard_.flush();
+    replacement_->wentOut(current_.surrounding);
     phase_ = Phase::awaitingReplacement;
+    settleWithin(settleLimit);
 }
 
-void WaylandTextField::finish(bool replaced) {
+void WaylandTextField::finish(Answer answer) {
     timer_->cancel();
     phase_ = Phase::idle;
+    replacement_.reset();
     for (const Held& h : held_) {
         if (h.isKey)
             keyboard_.forwardKey(h.a, h.b, h.c);
@@ -89,7 +95,7 @@ void WaylandTextField::finish(bool replaced) {
     }
     held_.clear();
     keyboard_.flush();
-    if (Finished finished = std::exchange(finished_, {})) finished(replaced);
+    if (Finished finished = std::exchange(finished_, {})) finished(answer);
 }
 
 } // namespace Platform

@@ -648,19 +648,29 @@ TEST_F(RunModeOnSimDesktop, APasswordFieldGetsNoDirectReplacement) {
 }
 
 TEST_F(RunModeOnSimDesktop, ADirectFieldThatDoesNotAnswerInTimeIsNotTypedIntoAsWell) {
-    // The replacement may still come: typing it as well could put it in twice.
-    SimRunMode run(kConfig);
-    const auto field = focusADirectTextField(run);
-    run.sim.textField.setLatency(5000ms);
-    run.launch();
-    run.clearLog();
-    run.type("x;sig");
-    EXPECT_EQ(run.logLines(), std::vector<std::string>{"Could not follow where the keys landed; "
-                                                       "triggers typed meanwhile are left as "
-                                                       "typed"});
-    run.advance(5000ms);
-    EXPECT_EQ(run.sim.desktop.text(field), "xRegards");
-    EXPECT_EQ(run.sim.desktop.postedEvents().size(), 0u);
+    // The replacement may still come, or came unseen: typing it as well could put it in twice.
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds latency;
+        bool unconfirmed;
+    };
+    const Case cases[] = {{"no answer in time", 5000ms, false}, {"went out unseen", 10ms, true}};
+    for (const Case& c : cases) {
+        SimRunMode run(kConfig);
+        const auto field = focusADirectTextField(run);
+        run.sim.textField.setLatency(c.latency);
+        run.sim.textField.setUnconfirmed(c.unconfirmed);
+        run.launch();
+        run.clearLog();
+        run.type("x;sig");
+        EXPECT_EQ(run.logLines(),
+                  std::vector<std::string>{"Could not follow where the keys landed; "
+                                           "triggers typed meanwhile are left as typed"})
+            << c.name;
+        run.advance(5000ms);
+        EXPECT_EQ(run.sim.desktop.text(field), "xRegards") << c.name;
+        EXPECT_EQ(run.sim.desktop.postedEvents().size(), 0u) << c.name;
+    }
 }
 
 TEST_F(RunModeOnSimDesktop, KeyPressesTheSystemDropsAreMadeGood) {

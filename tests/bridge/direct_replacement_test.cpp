@@ -16,20 +16,26 @@ TEST(DirectReplacement, AsksTheFieldOnlyWhenItTakesTextAndWaitsForItsAnswer) {
         bool takesText;
         std::optional<Request> request;
         bool fails;
+        bool unconfirmed; // made, but the field cannot tell
         std::chrono::milliseconds latency;
         Outcome outcome;
         const char* text; // once the answer is in
     };
     const Case cases[] = {
-        {"replaced", true, Request{";sig", "Regards"}, false, 10ms, Outcome::replaced, "xRegards"},
-        {"takes no text", false, Request{";sig", "Regards"}, false, 10ms, Outcome::notAsked,
+        {"replaced", true, Request{";sig", "Regards"}, false, false, 10ms, Outcome::replaced,
+         "xRegards"},
+        {"takes no text", false, Request{";sig", "Regards"}, false, false, 10ms, Outcome::notAsked,
          "x;sig"},
-        {"nothing to ask", true, std::nullopt, false, 10ms, Outcome::notAsked, "x;sig"},
-        {"fails", true, Request{";sig", "Regards"}, true, 10ms, Outcome::failed, "x;sig"},
-        {"not before the caret", true, Request{";sag", "Regards"}, false, 10ms, Outcome::failed,
-         "x;sig"},
+        {"nothing to ask", true, std::nullopt, false, false, 10ms, Outcome::notAsked, "x;sig"},
+        {"fails", true, Request{";sig", "Regards"}, true, false, 10ms, Outcome::failed, "x;sig"},
+        {"not before the caret", true, Request{";sag", "Regards"}, false, false, 10ms,
+         Outcome::failed, "x;sig"},
         // The answer comes after the wait: the field replaced all the same.
-        {"too late", true, Request{";sig", "Regards"}, false, 3000ms, Outcome::unknown, "xRegards"},
+        {"too late", true, Request{";sig", "Regards"}, false, false, 3000ms, Outcome::unknown,
+         "xRegards"},
+        // It went out, but the field did not see it show: it may have, so it is not done again.
+        {"unconfirmed", true, Request{";sig", "Regards"}, false, true, 10ms, Outcome::unknown,
+         "xRegards"},
     };
     for (const Case& c : cases) {
         Platform::SimPlatform sim;
@@ -39,6 +45,7 @@ TEST(DirectReplacement, AsksTheFieldOnlyWhenItTakesTextAndWaitsForItsAnswer) {
         sim.desktop.activate(1);
         sim.desktop.focus(field);
         sim.textField.setFailing(c.fails);
+        sim.textField.setUnconfirmed(c.unconfirmed);
         sim.textField.setLatency(c.latency);
         int asked = 0;
         Outcome outcome = Outcome::notAsked;

@@ -3,11 +3,15 @@
 Wayland entry, and the user's keyboard as a virtual keyboard of the test's own (fixed key
 codes, typist). Plain typing arrives untouched (also fast, with keys held ~90 ms and
 overlapping, and a held key repeats and stops), a keys snippet and a clipboard snippet
-expand, and the user's clipboard is back afterwards, also once Vantrel has quit.
+expand, and the user's clipboard is back afterwards, also once Vantrel has quit. An entry
+that speaks text-input-v3 (GTK's default on sway) gets the replacement in one step: no
+Backspace, no clipboard, and keys typed right after the trigger follow it in order; the
+others run with GTK's own input method, which does not speak it.
 
 usage: e2e_wayland_test.py VANTREL TYPIST GTK_ENTRY
 Runs inside tests/wayland/run-under-sway.sh.
 """
+import json
 import os
 import shutil
 import signal
@@ -63,9 +67,14 @@ class Session:
     def log(self):
         return read(self.log_path) or ""
 
-    def entry(self, app_id="vantrel-test-entry"):
+    def entry(self, app_id="vantrel-test-entry", text_input=False):
+        """A GTK3 entry; with `text_input` it speaks text-input-v3 (GTK's own choice on sway),
+        else it takes keys only (GTK's simple input method)."""
         out = os.path.join(self.home, "entry-%d.txt" % len(self.entries))
-        env = dict(os.environ, OUT=out, APP_ID=app_id, GDK_BACKEND="wayland", NO_AT_BRIDGE="1")
+        env = dict(os.environ, OUT=out, APP_ID=app_id, GDK_BACKEND="wayland", NO_AT_BRIDGE="1",
+                   GTK_IM_MODULE="gtk-im-context-simple")
+        if text_input:
+            del env["GTK_IM_MODULE"]
         self.entries.append(subprocess.Popen(["/usr/bin/python3", GTK_ENTRY], env=env))
         if not wait_for(lambda: os.path.exists(out + ".focused"), 15):
             raise AssertionError("the entry did not get the focus")
@@ -116,6 +125,37 @@ def expect_text(path, expected, timeout=5.0):
         raise AssertionError("entry shows %r, expected %r" % (read(path), expected))
 
 
+def history(path):
+    """Every text the entry showed, in order."""
+    with open(path + ".history", encoding="utf-8") as f:
+        return [json.loads(line) for line in f]
+
+
+def backspaced(path):
+    """The changes that took one character off the end: a Backspace's work."""
+    texts = history(path)
+    return [(a, b) for a, b in zip(texts, texts[1:]) if len(b) == len(a) - 1 and a.startswith(b)]
+
+
+class ClipboardWatch:
+    """Counts the clipboard's changes (wl-paste runs once for the contents it finds)."""
+
+    def __init__(self, home):
+        self.path = os.path.join(home, "clipboard-changes")
+        open(self.path, "w").close()
+        self.process = subprocess.Popen(
+            ["wl-paste", "--watch", "sh", "-c", "cat >/dev/null; echo >>\"$0\"", self.path])
+        if not wait_for(lambda: self.changes() >= 1, 5):
+            raise AssertionError("wl-paste --watch did not start")
+
+    def changes(self):
+        return (read(self.path) or "").count("\n")
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
 def paste(mime="text/plain;charset=utf-8"):
     result = subprocess.run(["wl-paste", "--no-newline", "--type", mime], capture_output=True,
                             timeout=5)
@@ -159,6 +199,48 @@ def test_clipboard_snippet_restores_the_users_clipboard(s):
     assert paste() == b"next", paste()
 
 
+def test_text_input_field_is_replaced_in_one_step(s):
+    users = "user's text ✓".encode()
+    subprocess.run(["wl-copy", "--type", "text/plain;charset=utf-8"], input=users, check=True,
+                   timeout=5)
+    assert wait_for(lambda: paste() == users, 5), paste()
+    watch = ClipboardWatch(s.home)
+    try:
+        e = s.entry(text_input=True)
+        # A clipboard snippet with characters the US layout lacks, then a keys snippet.
+        s.type("at ;addr")
+        expect_text(e, "at 1 Main St, 台北市 😀")
+        s.type(" and ;sig")
+        expect_text(e, "at 1 Main St, 台北市 😀 and Best regards, Ann")
+        time.sleep(0.5)
+        assert watch.changes() == 1, "the clipboard changed %d times" % (watch.changes() - 1)
+    finally:
+        watch.close()
+    assert paste() == users, paste()
+    # In one step: from the trigger straight to the replacement (through the trigger deleted).
+    texts = history(e)
+    replaced = texts.index("at 1 Main St, 台北市 😀")
+    trigger = replaced - 1 - texts[replaced - 1::-1].index("at ;addr")
+    assert set(texts[trigger + 1:replaced]) <= {"at "}, texts
+    assert not backspaced(e), "erased by Backspace: %r" % backspaced(e)
+
+
+def test_keys_typed_right_after_the_trigger_follow_the_replacement(s):
+    watch = ClipboardWatch(s.home)
+    try:
+        e = s.entry(text_input=True)
+        s.type("x ;addr")
+        s.type(" ok 1 2 3 end", 2)
+        expect_text(e, "x 1 Main St, 台北市 😀 ok 1 2 3 end")
+        time.sleep(0.3)
+        assert read(e) == "x 1 Main St, 台北市 😀 ok 1 2 3 end", read(e)
+        assert watch.changes() == 1, "the clipboard changed %d times" % (watch.changes() - 1)
+    finally:
+        watch.close()
+    assert not backspaced(e), "erased by Backspace: %r" % backspaced(e)
+    assert "Could not follow" not in s.log(), s.log()
+
+
 def test_fast_typing_with_held_keys_arrives_exactly(s):
     # Several keys down at once, each passed on in order with its own release.
     e = s.entry()
@@ -170,11 +252,13 @@ def test_fast_typing_with_held_keys_arrives_exactly(s):
 
 
 def test_keys_typed_through_an_expansion_with_held_keys(s):
-    e = s.entry()
-    s.type("see ;sig and more words after it", 15, 90)
-    expect_text(e, "see Best regards, Ann and more words after it", 10)
-    time.sleep(0.8)
-    assert read(e) == "see Best regards, Ann and more words after it", read(e)
+    # Typed and erased by keys, and in one step through text-input-v3.
+    for text_input in (False, True):
+        e = s.entry(text_input=text_input)
+        s.type("see ;sig and more words after it", 15, 90)
+        expect_text(e, "see Best regards, Ann and more words after it", 10)
+        time.sleep(0.8)
+        assert read(e) == "see Best regards, Ann and more words after it", (text_input, read(e))
 
 
 def test_a_held_key_repeats_and_stops_at_its_release(s):
@@ -209,6 +293,8 @@ def test_another_input_method_holding_the_seat_is_said_once(s):
 def main():
     cases = [test_plain_typing_arrives_untouched, test_keys_snippet_expands,
              test_clipboard_snippet_restores_the_users_clipboard,
+             test_text_input_field_is_replaced_in_one_step,
+             test_keys_typed_right_after_the_trigger_follow_the_replacement,
              test_fast_typing_with_held_keys_arrives_exactly,
              test_keys_typed_through_an_expansion_with_held_keys,
              test_a_held_key_repeats_and_stops_at_its_release,

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 # A native GTK3 Wayland window with one entry, for the tests: writes the entry's text to
-# $OUT on every change, and creates $OUT.focused once the window has the keyboard focus.
+# $OUT on every change (and appends it to $OUT.history, one JSON string a line), and creates
+# $OUT.focused once the window has the keyboard focus.
+import json
 import os
 import gi
 
@@ -19,9 +21,12 @@ window.add(entry)
 
 
 def changed(widget):
+    text = widget.get_text()
     with open(out + ".tmp", "w", encoding="utf-8") as f:
-        f.write(widget.get_text())
+        f.write(text)
     os.replace(out + ".tmp", out)
+    with open(out + ".history", "a", encoding="utf-8") as f:
+        f.write(json.dumps(text) + "\n")
 
 
 def focused(*_):

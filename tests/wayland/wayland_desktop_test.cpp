@@ -15,9 +15,10 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// On sway the desktop opens and hands the controller every service, with both
-// permissions granted; what `check` says of the seat's input method is what our own listener
-// found, not our own input method seen as somebody else's.
+// On sway the desktop opens and hands the controller every service (the primary selection and
+// the focused field that takes text in one step among them), with both permissions granted;
+// what `check` says of the seat's input method is what our own listener found, not our own
+// input method seen as somebody else's.
 TEST_F(WaylandDesktopTest, OpensWithEveryService) {
     ASSERT_TRUE(WaylandPlatform::readiness().ready);
     auto desktop = WaylandPlatform::open();
@@ -26,6 +27,9 @@ TEST_F(WaylandDesktopTest, OpensWithEveryService) {
     EXPECT_TRUE(s.mainLoop && s.clock && s.eventPoster && s.eventTaps && s.inputSources &&
                 s.pasteboard && s.accessibility && s.workspace && s.permissions && s.secureInput &&
                 s.process && s.statusBar && s.urlOpener && s.primarySelection);
+    // Replacements in one step where the focused field speaks text-input-v3; none is focused.
+    ASSERT_TRUE(s.textField);
+    EXPECT_FALSE(s.textField->takesText());
     EXPECT_TRUE(s.permissions->accessibilityGranted(false));
     EXPECT_TRUE(s.permissions->inputMonitoringGranted());
     EXPECT_FALSE(s.secureInput->isEnabled());

@@ -28,7 +28,8 @@ TEST_F(WaylandTextFieldTest, ReplacesTheTriggerAndKeysTypedMeanwhileComeAfter) {
     auto listener = listen();
     ASSERT_TRUE(listener);
     const std::string replacement = "Best regards — 日本 😀";
-    std::optional<bool> replaced;
+    std::optional<TextField::Answer> answer;
+    std::string shownThen; // the entry's text when the field answered
     std::atomic<bool> asked{false};
     bool tookText = false;
     std::chrono::steady_clock::time_point askedAt, replacedAt;
@@ -39,8 +40,9 @@ TEST_F(WaylandTextFieldTest, ReplacesTheTriggerAndKeysTypedMeanwhileComeAfter) {
         asked = true;
         tookText = listener->textField().takesText();
         askedAt = std::chrono::steady_clock::now();
-        listener->textField().replace(";sig", replacement, [&](bool done) {
-            replaced = done;
+        listener->textField().replace(";sig", replacement, [&](TextField::Answer a) {
+            answer = a;
+            shownThen = entry.text();
             replacedAt = std::chrono::steady_clock::now();
         });
     });
@@ -53,11 +55,49 @@ TEST_F(WaylandTextFieldTest, ReplacesTheTriggerAndKeysTypedMeanwhileComeAfter) {
         std::this_thread::sleep_for(100ms);
     });
     EXPECT_TRUE(tookText);
-    EXPECT_EQ(replaced, std::optional<bool>(true));
+    EXPECT_EQ(answer, TextField::Answer::shown);
+    // It says so once the field shows it, not before.
+    EXPECT_EQ(shownThen, "x " + replacement);
     EXPECT_EQ(entry.text(), "x " + replacement + " ok");
     std::cout << "replaced: the field showed the replacement "
               << std::chrono::duration<double, std::milli>(replacedAt - askedAt).count()
               << " ms after the trigger's last key was heard\n";
+}
+
+// Text before the caret that is not ASCII is deleted by its bytes, as the protocol counts
+// them, and nothing before it goes with it.
+TEST_F(WaylandTextFieldTest, ReplacesTextOfManyBytesBeforeTheCaret) {
+    EntryWindow entry;
+    ASSERT_TRUE(entry.focused());
+    auto listener = listen();
+    ASSERT_TRUE(listener);
+    struct Result {
+        std::optional<TextField::Answer> answer;
+        std::string shownThen; // the entry's text when the field answered
+    } first, second;
+    // Asked once the field shows what is replaced: the replacement goes out at once.
+    const auto replace = [&](std::string before, std::string text, Result& result) {
+        loop.post([&, before, text] {
+            listener->textField().replace(before, text, [&](TextField::Answer a) {
+                result = {a, entry.text()};
+            });
+        });
+    };
+    whileListening([&] {
+        user.type(U"x ok ;sig", 15ms);
+        if (!entry.waitForText("x ok ;sig")) return;
+        replace(";sig", "日本 😀", first);
+        if (!entry.waitForText("x ok 日本 😀")) return;
+        std::this_thread::sleep_for(100ms);
+        replace("日本 😀", "é", second);
+        entry.waitForText("x ok é", 2s);
+        std::this_thread::sleep_for(100ms);
+    });
+    EXPECT_EQ(first.answer, TextField::Answer::shown);
+    EXPECT_EQ(first.shownThen, "x ok 日本 😀");
+    EXPECT_EQ(second.answer, TextField::Answer::shown);
+    EXPECT_EQ(second.shownThen, "x ok é");
+    EXPECT_EQ(entry.text(), "x ok é");
 }
 
 // A password field takes no text this way, and nothing is replaced there.
@@ -66,19 +106,19 @@ TEST_F(WaylandTextFieldTest, PasswordFieldIsLeftAlone) {
     ASSERT_TRUE(entry.focused());
     auto listener = listen();
     ASSERT_TRUE(listener);
-    std::optional<bool> replaced;
+    std::optional<TextField::Answer> answer;
     bool tookText = true;
     whileListening([&] {
         user.type(U";sig", 15ms);
         entry.waitForText(";sig");
         loop.callSync([&] {
             tookText = listener->textField().takesText();
-            listener->textField().replace(";sig", "X", [&](bool done) { replaced = done; });
+            listener->textField().replace(";sig", "X", [&](TextField::Answer a) { answer = a; });
         });
         std::this_thread::sleep_for(200ms);
     });
     EXPECT_FALSE(tookText);
-    EXPECT_EQ(replaced, std::optional<bool>(false));
+    EXPECT_EQ(answer, TextField::Answer::unchanged);
     EXPECT_EQ(entry.text(), ";sig");
 }
 
