@@ -9,7 +9,7 @@ Backspace, no clipboard, and keys typed right after the trigger follow it in ord
 others run with GTK's own input method, which does not speak it.
 
 usage: e2e_wayland_test.py VANTREL TYPIST GTK_ENTRY
-Runs inside tests/wayland/run-under-sway.sh.
+Runs inside tests/wayland/run-under-sway.sh with SWAY_XWAYLAND=1 (DISPLAY is XWayland's).
 """
 import json
 import os
@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from e2e_support import keepers, private_home, read, run_cases, wait_for  # noqa: E402
 
 VANTREL, TYPIST, GTK_ENTRY = sys.argv[1:4]
+TK_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11", "tk_entry.py")
 
 CONFIG = """settings:
   default_mode: clipboard
@@ -272,6 +273,24 @@ def test_a_held_key_repeats_and_stops_at_its_release(s):
     assert read(e) == shown, "still repeating after the release: %r" % read(e)
 
 
+def test_an_xwayland_window_gets_keys_and_clipboard_snippets(s):
+    # Reached through the same virtual keyboard and data-control: XWayland passes keys and
+    # the clipboard on to its X11 clients.
+    users = "user's text ✓".encode()
+    subprocess.run(["wl-copy", "--type", "text/plain;charset=utf-8"], input=users, check=True,
+                   timeout=5)
+    assert wait_for(lambda: paste() == users, 5), paste()
+    out = os.path.join(s.home, "tk.txt")
+    s.entries.append(subprocess.Popen(["/usr/bin/python3", TK_ENTRY, out, "vantrel-tk"]))
+    assert wait_for(lambda: os.path.exists(out + ".ready"), 15), "the X11 entry did not come up"
+    time.sleep(0.5)  # the activation reaches vantrel
+    s.type("hi ;sig")
+    expect_text(out, "hi Best regards, Ann")
+    s.type(" at ;addr")
+    expect_text(out, "hi Best regards, Ann at 1 Main St, 台北市 😀")
+    assert wait_for(lambda: paste() == users, 5), "clipboard after the expansion: %r" % paste()
+
+
 def test_blacklisted_app_id_is_left_alone(s):
     e = s.entry("vantrel-blocked-entry")
     s.type(";sig")
@@ -298,6 +317,7 @@ def main():
              test_fast_typing_with_held_keys_arrives_exactly,
              test_keys_typed_through_an_expansion_with_held_keys,
              test_a_held_key_repeats_and_stops_at_its_release,
+             test_an_xwayland_window_gets_keys_and_clipboard_snippets,
              test_blacklisted_app_id_is_left_alone,
              test_another_input_method_holding_the_seat_is_said_once]
     _, failed = run_cases(cases, lambda case: Session(

@@ -28,6 +28,8 @@ trap 'exit 143' TERM INT
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"
 cp "$here/sway.conf" "$work/sway.conf"
+# SWAY_XWAYLAND=1: with XWayland, its display exported to the command as DISPLAY.
+[ "${SWAY_XWAYLAND:-0}" = 1 ] && sed -i 's/^xwayland disable$/xwayland enable/' "$work/sway.conf"
 as_compositor=()
 if [ "$(id -u)" -eq 0 ]; then
     user=vantrel-sway
@@ -69,6 +71,22 @@ done
 [ -n "$SWAYSOCK" ] || { echo "run-under-sway: sway does not answer" >&2; cat "$work/sway.log" >&2; exit 1; }
 export SWAYSOCK
 unset DISPLAY WAYLAND_SOCKET
+if [ "${SWAY_XWAYLAND:-0}" = 1 ]; then
+    # sway's own children know the display it gave XWayland.
+    # Its access control lets in only sway's user: the command's user too. (A script, as
+    # sway's command line splits at ';'.)
+    printf '#!/bin/sh\nxhost +si:localuser:%s >/dev/null\necho "$DISPLAY" >"$XDG_RUNTIME_DIR/xwayland-display"\n' \
+        "$(id -un)" >"$work/xwayland-setup"
+    chmod 755 "$work/xwayland-setup"
+    swaymsg -s "$SWAYSOCK" exec "$work/xwayland-setup" >/dev/null
+    for _ in $(seq 100); do
+        [ -s "$runtime/xwayland-display" ] && break
+        sleep 0.05
+    done
+    DISPLAY=$(cat "$runtime/xwayland-display" 2>/dev/null) || true
+    [ -n "$DISPLAY" ] || { echo "run-under-sway: no XWayland display" >&2; exit 1; }
+    export DISPLAY
+fi
 status=0
 "$@" || status=$?
 exit "$status"
