@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Expansion latency on Wayland: the real `vantrel run` on a private headless sway, a native
 GTK3 entry, and the user's keyboard as a virtual keyboard of the test's own (the typist).
-The same cases as tests/e2e/latency_bench.py on X11, each from the trigger's last key (the
+The same cases as tests/e2e/latency_bench.py on X11 in an entry that takes keys only, then in
+one that speaks text-input-v3 (replaced in one step), each from the trigger's last key (the
 compositor has it) to the replacement complete in the entry; and a plain key with Vantrel
 and after it quit, whose difference is what passing each key on costs.
 
@@ -24,7 +25,7 @@ RUNS = next((int(a.split("=", 1)[1]) for a in sys.argv if a.startswith("--runs="
 def main():
     wayland.CONFIG = CONFIG % (30, *KEYS, *CLIP)
     session = wayland.Session()
-    entry = session.entry()
+    entry = session.entry()  # takes keys only: typed, erased and pasted
     shown = ""
 
     def until_shown(text):
@@ -60,6 +61,11 @@ def main():
         rows = [("plain key (no expansion)", [plain() for _ in range(RUNS)])]
         rows.append(("keys mode, 20 characters", [expansion(*KEYS) for _ in range(RUNS)]))
         rows.append(("clipboard mode, defaults", [expansion(*CLIP) for _ in range(RUNS)]))
+        # An entry that speaks text-input-v3: both modes replaced in one step.
+        entry, shown = session.entry(text_input=True), ""
+        rows.append(("text-input-v3, keys snippet", [expansion(*KEYS) for _ in range(RUNS)]))
+        rows.append(("text-input-v3, clipboard snippet",
+                     [expansion(*CLIP) for _ in range(RUNS)]))
         session.quit()
         rows.append(("plain key, Vantrel not running", [plain() for _ in range(RUNS)]))
     finally:
