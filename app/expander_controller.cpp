@@ -298,7 +298,8 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
     // The user's clipboard is saved whole before anything is erased; when it cannot be, the
     // replacement is typed and the clipboard's owner left alone.
     std::optional<Bridge::ClipboardInjector::Saved> saved;
-    if (mode == InjectionMode::clipboard && !text.empty()) {
+    const bool saving = mode == InjectionMode::clipboard && !text.empty();
+    if (saving) {
         saved = plan.injector->save();
         if (saved->loopStopped) {
             env_.log(shuttingDownMessage());
@@ -320,7 +321,12 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
         env_.log(terminalTypingMessage());
         return;
     }
-    if (!canInjectSince(origin)) return;
+    // With no clipboard saved and no text field asked, nothing has waited since the focus was
+    // read above, so it is not read again here; it is, as ever, right before the first erase.
+    const bool focusJustRead = !saving && !services_.textField;
+    if (focusJustRead ? !InjectionGuard::canInject(focus, origin.processID)
+                      : !canInjectSince(origin))
+        return;
     if (tapNumber) {
         insertInOrder(match, *tapNumber, text, origin, plan, std::move(saved));
         return;

@@ -1,5 +1,6 @@
 #include "bridge/ordered_typing.h"
 
+#include "bridge/press_pacing.h"
 #include "bridge/synthetic_events.h"
 
 #include <algorithm>
@@ -243,17 +244,24 @@ bool OrderedTyping::userTypedSinceRead() {
 // while the user types on still ends in a few short rounds.
 bool OrderedTyping::post(const FieldTail::Fix& fix, bool stopForUser) {
     using Kind = FieldTail::OurKey::Kind;
-    for (std::size_t i = 0; i < fix.backspaces; ++i) {
+    PressPacing pacing(clock_);
+    const auto press = [&](FieldTail::OurKey key) {
+        pacing.checksDue();
         if (stopForUser && userTypedSinceRead()) return false;
-        if (Bridge::SyntheticEvents::postBackspaces(poster_, clock_, 1) == 1)
-            keys_.push_back({FieldTail::OurKey{Kind::backspace, {}}});
-    }
-    for (const std::string& c : fix.characters) {
-        if (stopForUser && userTypedSinceRead()) return false;
-        if (Bridge::SyntheticEvents::typeText(poster_, clock_, c) == 1)
-            keys_.push_back({FieldTail::OurKey{Kind::character, c}});
-    }
-    return true;
+        pacing.pressDue();
+        const bool taken = key.kind == Kind::backspace
+                               ? SyntheticEvents::pressBackspace(poster_)
+                               : SyntheticEvents::pressCharacter(poster_, key.text);
+        if (taken) keys_.push_back({std::move(key)});
+        return true;
+    };
+    bool whole = true;
+    for (std::size_t i = 0; whole && i < fix.backspaces; ++i)
+        whole = press({Kind::backspace, {}});
+    for (std::size_t i = 0; whole && i < fix.characters.size(); ++i)
+        whole = press({Kind::character, fix.characters[i]});
+    pacing.finish();
+    return whole;
 }
 
 void OrderedTyping::notePaste(std::string text, bool unfetched) {

@@ -48,11 +48,16 @@ void pauseAfterPress(Platform::Clock& clock, std::chrono::microseconds pressed) 
     clock.sleepFor(pressed + keyPressPause - clock.now());
 }
 
+bool pressKey(Platform::EventPoster& poster, std::uint16_t keyCode, Platform::EventFlags flags) {
+    const bool taken = postTagged(poster, Platform::Event::keyboard(keyCode, true, flags));
+    postTagged(poster, Platform::Event::keyboard(keyCode, false, flags));
+    return taken;
+}
+
 bool postKey(Platform::EventPoster& poster, Platform::Clock& clock, std::uint16_t keyCode,
              Platform::EventFlags flags) {
     const auto pressed = clock.now();
-    const bool taken = postTagged(poster, Platform::Event::keyboard(keyCode, true, flags));
-    postTagged(poster, Platform::Event::keyboard(keyCode, false, flags));
+    const bool taken = pressKey(poster, keyCode, flags);
     pauseAfterPress(clock, pressed);
     return taken;
 }
@@ -81,13 +86,23 @@ std::int64_t typeText(Platform::EventPoster& poster, Platform::Clock& clock,
     std::int64_t taken = 0;
     for (auto character : Core::splitGraphemes(text)) {
         const auto pressed = clock.now();
-        auto units = Platform::toUtf16(character);
-        for (bool down : {true, false}) {
-            auto event = Platform::Event::keyboard(0, down, Platform::EventFlag::none);
-            event.setUnicodeString(units);
-            if (postTagged(poster, std::move(event)) && down) ++taken;
-        }
+        if (pressCharacter(poster, character)) ++taken;
         pauseAfterPress(clock, pressed);
+    }
+    return taken;
+}
+
+bool pressBackspace(Platform::EventPoster& poster) {
+    return pressKey(poster, Platform::KeyCode::backspace, Platform::EventFlag::none);
+}
+
+bool pressCharacter(Platform::EventPoster& poster, std::string_view character) {
+    const auto units = Platform::toUtf16(character);
+    bool taken = false;
+    for (bool down : {true, false}) {
+        auto event = Platform::Event::keyboard(0, down, Platform::EventFlag::none);
+        event.setUnicodeString(units);
+        if (postTagged(poster, std::move(event)) && down) taken = true;
     }
     return taken;
 }

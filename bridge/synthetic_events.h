@@ -30,6 +30,11 @@ std::int64_t postBackspaces(Platform::EventPoster& poster, Platform::Clock& cloc
 // One key press per character, the character carried as the event's Unicode string.
 std::int64_t typeText(Platform::EventPoster& poster, Platform::Clock& clock, std::string_view text);
 
+// One press of Backspace, or of one character, and nothing after it: for callers that pace
+// their presses themselves (PressPacing). False when the system did not take the press.
+bool pressBackspace(Platform::EventPoster& poster);
+bool pressCharacter(Platform::EventPoster& poster, std::string_view character);
+
 // The paste shortcut; false when the system did not take the press.
 bool postPaste(Platform::EventPoster& poster, Platform::Clock& clock, PasteKeys keys);
 

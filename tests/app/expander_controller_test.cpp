@@ -152,19 +152,26 @@ TEST_F(RunModeOnSimDesktop, StartUpSaysWhatTheDesktopCannotShow) {
     }
 }
 
+// Without a text field to ask, the focus read at the trigger is the one the guard judges.
 TEST_F(RunModeOnSimDesktop, NothingHappensInAPasswordFieldOrARefusedRole) {
-    SimRunMode run(kConfig);
-    run.launch();
-    const std::vector<std::string> startUp = run.logLines();
-    run.sim.desktop.focus(run.passwordField);
-    run.type(";sig");
-    EXPECT_EQ(run.sim.desktop.text(run.passwordField), ";sig");
-    EXPECT_EQ(run.logLines(), startUp);
+    for (const bool textFields : {true, false}) {
+        SimRunMode run(kConfig, textFields);
+        run.launch();
+        const std::vector<std::string> startUp = run.logLines();
+        run.sim.desktop.focus(run.passwordField);
+        run.type(";sig");
+        EXPECT_EQ(run.sim.desktop.text(run.passwordField), ";sig") << textFields;
+        EXPECT_EQ(run.logLines(), startUp) << textFields;
 
-    auto list = run.sim.desktop.addElement(run.editorWindow, {"AXList", std::nullopt, ""});
-    run.sim.desktop.focus(list);
-    run.type(";addr");
-    EXPECT_EQ(run.sim.desktop.text(list), ";addr");
+        auto list = run.sim.desktop.addElement(run.editorWindow, {"AXList", std::nullopt, ""});
+        run.sim.desktop.focus(list);
+        run.type(";addr");
+        EXPECT_EQ(run.sim.desktop.text(list), ";addr") << textFields;
+        // Where text may go, it goes.
+        run.sim.desktop.focus(run.field);
+        run.type(";sig");
+        EXPECT_EQ(run.fieldText(), "Regards") << textFields;
+    }
 }
 
 TEST_F(RunModeOnSimDesktop, FocusMovedDuringThePrePasteWait) {

@@ -8,7 +8,7 @@ namespace VantrelTest {
 
 namespace fs = std::filesystem;
 
-SimRunMode::SimRunMode(const std::string& configText) {
+SimRunMode::SimRunMode(const std::string& configText, bool textFields) {
     // Paths in messages are shown relative to the home directory.
     if (const char* h = std::getenv("HOME")) savedHome_ = h;
     ::setenv("HOME", home.path().c_str(), 1);
@@ -32,6 +32,7 @@ SimRunMode::SimRunMode(const std::string& configText) {
 
     App::ControllerEnvironment env;
     env.services = sim.services();
+    if (!textFields) env.services.textField = nullptr;
     env.log = [this](std::string_view line) {
         std::lock_guard lock(logMutex_);
         log_.emplace_back(line);

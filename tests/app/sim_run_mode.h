@@ -23,8 +23,9 @@ public:
     static constexpr const char* kPrivacySettingsURL = "sim-settings:privacy";
 
     // Writes `configText` (unless empty) and sets up an editor with a text field and a
-    // password field, and a second application, the editor frontmost.
-    explicit SimRunMode(const std::string& configText);
+    // password field, and a second application, the editor frontmost. `textFields`: the
+    // desktop can replace text in a field directly (no accessibility bus on X11 cannot).
+    explicit SimRunMode(const std::string& configText, bool textFields = true);
     ~SimRunMode();
 
     void launch();
