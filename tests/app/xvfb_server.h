@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -17,34 +18,40 @@ class XvfbServer {
 public:
     explicit XvfbServer(const std::vector<std::string>& extraArguments = {}) {
         if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
-        for (int n = 90 + ::getpid() % 50; n < 200 && pid_ == 0; ++n) {
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (::access(lock.c_str(), F_OK) == 0) continue;
-            display_ = ":" + std::to_string(n);
-            // -noreset: each probe is the last client when it closes, and a server reset
-            // in between would refuse the next one.
-            std::vector<std::string> arguments = {"Xvfb", display_, "-nolisten", "tcp", "-noreset"};
-            arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            pid_ = ::fork();
-            if (pid_ == 0) {
-                ::execv("/usr/bin/Xvfb", argv.data());
-                ::_exit(127);
-            }
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 100 && ::access(socket.c_str(), F_OK) != 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The server takes a free display itself and names it once it listens: tests that
+        // start servers at the same time never pick the same one.
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        // -noreset: each probe is the last client when it closes, and a server reset
+        // in between would refuse the next one.
+        std::vector<std::string> arguments = {"Xvfb",      "-displayfd", std::to_string(ready[1]),
+                                              "-nolisten", "tcp",        "-noreset"};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::execv("/usr/bin/Xvfb", argv.data());
+            ::_exit(127);
         }
-    }
-    ~XvfbServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
+        ::close(ready[1]);
+        std::string number;
+        pollfd wait{ready[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &c, 1) == 1 &&
+               c != '\n')
+            number += c;
+        ::close(ready[0]);
+        if (number.empty()) {
+            stop();
+            return;
         }
+        display_ = ":" + number;
     }
+    ~XvfbServer() { stop(); }
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
@@ -52,6 +59,14 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = 0;
+    }
+
     pid_t pid_ = 0;
     std::string display_;
 };
