@@ -3,12 +3,14 @@
 namespace Bridge::FocusProbe {
 
 Core::FocusSnapshot snapshot(Platform::Accessibility& accessibility,
-                                     Platform::SecureInput& secureInput) {
+                             Platform::SecureInput& secureInput) {
     Core::FocusSnapshot result;
     accessibility.setMessagingTimeout(messagingTimeout);
     // The process comes from the focused application, not from the focused element.
     result.processID = accessibility.focusedApplicationProcessID();
-    auto element = accessibility.focusedElement();
+    // Read once: each read of the process is a few round trips to the display server.
+    auto element = result.processID ? accessibility.focusedElementOf(*result.processID)
+                                    : accessibility.focusedElement();
     result.secureInput = secureInput.isEnabled();
     if (element) {
         result.secureTextFieldFocused =

@@ -58,6 +58,12 @@ public:
     virtual std::optional<std::int32_t> focusedApplicationProcessID() = 0;
     // Absent when nothing has focus or it cannot be read.
     virtual std::optional<FocusedElement> focusedElement() = 0;
+    // The same, for a caller that has just read the focused application's process: a
+    // backend may spare itself reading it again.
+    virtual std::optional<FocusedElement> focusedElementOf(std::int32_t processID) {
+        (void)processID;
+        return focusedElement();
+    }
     // Calls `handler` on the main loop each time the focused element of process `pid`
     // changes. Absent when the process cannot be observed. Main loop thread only.
     virtual std::optional<Subscription> observeFocusChanges(std::int32_t pid,

@@ -18,7 +18,12 @@ std::optional<FocusedElement> AtspiAccessibility::focusedElement() {
     // The last focus event may come from an application that is no longer in front.
     const auto pid = focusedApplicationProcessID();
     if (!pid) return std::nullopt;
-    return focus_->focusedElement(*pid, std::chrono::milliseconds(timeoutMs_.load()));
+    return focusedElementOf(*pid);
+}
+
+std::optional<FocusedElement> AtspiAccessibility::focusedElementOf(std::int32_t processID) {
+    if (!focus_ || !focus_->available()) return std::nullopt;
+    return focus_->focusedElement(processID, std::chrono::milliseconds(timeoutMs_.load()));
 }
 
 std::optional<Subscription> AtspiAccessibility::observeFocusChanges(std::int32_t pid,

@@ -26,6 +26,7 @@ public:
         timeoutMs_ = timeout.count();
     }
     std::optional<FocusedElement> focusedElement() final;
+    std::optional<FocusedElement> focusedElementOf(std::int32_t processID) final;
     // Another window of process `pid` coming to the front is a focus move too, whether or
     // not the application speaks AT-SPI.
     std::optional<Subscription> observeFocusChanges(std::int32_t pid,

@@ -30,9 +30,7 @@ std::optional<std::int32_t> X11Accessibility::focusedApplicationProcessID() {
     if (lost_) return std::nullopt;
     auto window = X11WindowInfo::activeWindow(display_);
     if (!window) return std::nullopt;
-    auto app = X11WindowInfo::application(display_, *window);
-    if (!app) return std::nullopt;
-    return app->processID;
+    return X11WindowInfo::processID(display_, *window);
 }
 
 std::optional<WindowFocus> X11Accessibility::windowFocus() {

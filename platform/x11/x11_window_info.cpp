@@ -152,13 +152,19 @@ std::optional<RunningApplication> X11WindowInfo::application(Display* display,
             }
         }
     }
+    app.processID = processID(display, window);
+    return app;
+}
+
+std::optional<std::int32_t> X11WindowInfo::processID(Display* display, unsigned long window) {
+    X11Errors::install();
     Property pid;
     std::int32_t processID = 0;
     if (read(display, window, "_NET_WM_PID", XA_CARDINAL, pid) && pid.format == 32 && pid.count > 0)
         processID = static_cast<std::int32_t>(reinterpret_cast<long*>(pid.data)[0]);
     if (processID <= 0) processID = resourcePid(display, window).value_or(0);
-    if (processID > 0) app.processID = processID;
-    return app;
+    if (processID <= 0) return std::nullopt;
+    return processID;
 }
 
 } // namespace Platform

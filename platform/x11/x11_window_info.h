@@ -21,6 +21,8 @@ public:
     // Id from _GTK_APPLICATION_ID, else the class of WM_CLASS; pid from _NET_WM_PID,
     // else from the X-Resource client ids (0 when neither tells).
     static std::optional<RunningApplication> application(Display* display, unsigned long window);
+    // The pid alone, as `application` finds it: fewer requests. Absent when nothing tells.
+    static std::optional<std::int32_t> processID(Display* display, unsigned long window);
 };
 
 } // namespace Platform

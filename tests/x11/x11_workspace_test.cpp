@@ -3,8 +3,8 @@
 // GoogleTest before Xlib, whose None macro would break it.
 #include <gtest/gtest.h>
 
-#include "platform/x11/x11_accessibility.h"
 #include "platform/glib/glib_main_loop.h"
+#include "platform/x11/x11_accessibility.h"
 #include "platform/x11/x11_pasteboard.h"
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/x11_window_info.h"
@@ -133,8 +133,10 @@ TEST(X11WindowInfo, WithoutTheWindowManagersWordTheFocusedWindowsApplicationIsFr
     EXPECT_EQ(*window, entry.window());
     const RunningApplication expected{static_cast<std::int32_t>(entry.pid()), "Tk"};
     EXPECT_EQ(Platform::X11WindowInfo::application(d, *window), expected);
+    EXPECT_EQ(Platform::X11WindowInfo::processID(d, *window), expected.processID);
     // A window that has gone answers absent, without an X error ending anything.
     EXPECT_EQ(Platform::X11WindowInfo::application(d, 0x7FFFFF0), std::nullopt);
+    EXPECT_EQ(Platform::X11WindowInfo::processID(d, 0x7FFFFF0), std::nullopt);
 }
 
 } // namespace
