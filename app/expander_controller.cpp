@@ -247,6 +247,11 @@ std::string leftBehindMessage() {
                      "輸入遠遠超前展開，追上之前觸發字保留原樣");
 }
 
+// At least: each Backspace is followed by its pause.
+std::chrono::microseconds erasingTakes(const Match& match) {
+    return Bridge::SyntheticEvents::keyPressPause * std::max<std::int64_t>(match.deleteCount, 0);
+}
+
 std::string shuttingDownMessage() {
     return localized("Shutting down; expansion cancelled", "程式正在結束，取消展開");
 }
@@ -339,12 +344,14 @@ void ExpanderController::expand(const Match& match, std::optional<std::uint64_t>
     };
     PasteResult result = PasteResult::notSaved;
     if (saved && !text.empty())
-        result = plan.injector->inject(std::move(*saved), text, plan.keys, policy_.prePasteDelayMs,
-                                       policy_.restoreDelayMs, [&] {
-                                           if (!canInjectSince(origin)) return false;
-                                           erase();
-                                           return !poster_.focusLeft();
-                                       });
+        result = plan.injector->inject(
+            std::move(*saved), text, plan.keys, policy_.prePasteDelayMs, policy_.restoreDelayMs,
+            [&] {
+                if (!canInjectSince(origin)) return false;
+                erase();
+                return !poster_.focusLeft();
+            },
+            {}, erasingTakes(match));
     if (result != PasteResult::changed && result != PasteResult::notSaved) {
         logPasteResult(result);
         if (erased && result != PasteResult::pasted) env_.log(triggerNotRetypedMessage());
@@ -463,8 +470,9 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
             return;
         }
         // Nothing of the user's may stand where the paste goes; it is typed again after it. It
-        // is erased only once the clipboard is ready and the focus is seen where it was, right
-        // before the shortcut, so that a focus moving meanwhile finds the user's text whole.
+        // is erased only once the clipboard is ready and the focus is seen where it was, at the
+        // end of the pre-paste wait right before the shortcut, so that a focus moving
+        // meanwhile finds the user's text whole.
         bool erasing = false;
         bool focusKept = true;
         const Bridge::PasteResult result = plan.injector->inject(
@@ -481,7 +489,7 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
                 plan.injector->appendToPaste(typing.typedText());
                 return true;
             },
-            [this] { mustFinish_.store(false); });
+            [this] { mustFinish_.store(false); }, erasingTakes(match));
         if (result == Bridge::PasteResult::pasted) {
             typing.notePaste(plan.injector->pastedText(), plan.injector->fetchOutstanding());
             typing.settle(replaced);

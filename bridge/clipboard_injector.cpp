@@ -65,7 +65,8 @@ ClipboardInjector::Saved ClipboardInjector::save() {
 PasteResult ClipboardInjector::inject(Saved saved, std::string_view text, PasteKeys pasteKeys,
                                       std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
                                       const std::function<bool()>& canPaste,
-                                      const std::function<void()>& shortcutSent) {
+                                      const std::function<void()>& shortcutSent,
+                                      std::chrono::microseconds canPasteTakes) {
     assert(!mainLoop_.isMainThread() && "the injector waits for the main thread");
     fetchOutstanding_ = false;
     appended_.clear();
@@ -93,7 +94,8 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text, PasteK
     if (!prepared) return PasteResult::loopStopped;
     if (changedSinceSave) return PasteResult::changed;
 
-    clock_.sleepFor(delay(prePasteDelayMs));
+    const auto pasteDue = clock_.now() + delay(prePasteDelayMs);
+    clock_.sleepFor(std::max(delay(prePasteDelayMs) - canPasteTakes, {}));
 
     bool allowed = true;
     if (canPaste && written) {
@@ -103,6 +105,7 @@ PasteResult ClipboardInjector::inject(Saved saved, std::string_view text, PasteK
             allowed = false; // the restore below must still happen
         }
     }
+    if (allowed && written) clock_.sleepFor(pasteDue - clock_.now());
     bool copiedMeanwhile = false;
     if (allowed && written && !appended_.empty()) {
         pastedText_ += appended_;

@@ -60,11 +60,15 @@ public:
         bool loopStopped = false;     // the main loop had shut down: nothing could be read
     };
     Saved save();
-    // `shortcutSent` runs right after the paste shortcut went out.
+    // `shortcutSent` runs right after the paste shortcut went out. `canPasteTakes`: how long
+    // `canPaste` takes at least (the Backspaces it posts); it runs that much before the
+    // pre-paste delay ends, so that its wait is not added to the delay. The shortcut still
+    // comes no sooner than the delay after our text was written.
     PasteResult inject(Saved saved, std::string_view text, PasteKeys pasteKeys,
                        std::int64_t prePasteDelayMs, std::int64_t restoreDelayMs,
                        const std::function<bool()>& canPaste,
-                       const std::function<void()>& shortcutSent = {});
+                       const std::function<void()>& shortcutSent = {},
+                       std::chrono::microseconds canPasteTakes = {});
 
     // From `canPaste` only: the paste carries `more` after the text (the clipboard is
     // written again before the shortcut). The text inject() pasted is pastedText().

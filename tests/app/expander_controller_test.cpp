@@ -178,8 +178,8 @@ TEST_F(RunModeOnSimDesktop, FocusMovedDuringThePrePasteWait) {
     SimRunMode run(kConfig);
     run.launch();
     run.sim.pasteboard.copy(usersClipboard());
-    // The pre-paste wait starts after the Backspaces; move focus in the middle of it.
-    run.sim.clock.at(run.sim.clock.now() + 25ms, [&] { run.sim.user.click(run.otherAppField); });
+    // The Backspaces end the pre-paste wait (30 ms); move focus before they begin.
+    run.sim.clock.at(run.sim.clock.now() + 15ms, [&] { run.sim.user.click(run.otherAppField); });
     run.type(";addr");
     // The trigger is erased only once the focus is seen in place right before the paste.
     EXPECT_EQ(run.fieldText(), ";addr");
@@ -420,7 +420,7 @@ TEST_F(RunModeOnSimDesktop, ACancelledPasteLogsWhatHappened) {
         // erased, cannot be typed back where the caret went.
         {"a caret key among our erasing, before the paste",
          [](SimRunMode& run) {
-             run.sim.clock.at(run.sim.clock.now() + 33ms,
+             run.sim.clock.at(run.sim.clock.now() + 23ms,
                               [&run] { run.sim.user.press(Platform::KeyCode::leftArrow); });
          },
          "A key that may move the caret came after the trigger was erased; it could not be "

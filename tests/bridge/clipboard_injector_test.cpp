@@ -101,6 +101,42 @@ TEST_F(ClipboardInjectorTest, TimelineFollowsTheDelays) {
     }
 }
 
+TEST_F(ClipboardInjectorTest, ErasingRunsWithinThePrePasteDelay) {
+    // `takes`: what the caller says its erasing takes at least; `lasts`: what it took.
+    struct Case {
+        std::int64_t pre;
+        std::chrono::microseconds takes, lasts, asked, shortcut;
+    };
+    const Case cases[] = {
+        {30, 10ms, 10ms, 20ms, 30ms}, // the erasing ends as the delay does
+        {30, 10ms, 4ms, 20ms, 30ms},  // a quicker one still waits the delay out
+        {30, 10ms, 15ms, 20ms, 35ms}, // a slower one puts the shortcut off
+        {5, 10ms, 10ms, 0ms, 10ms},   // a delay shorter than the erasing
+        {0, 0ms, 3ms, 0ms, 3ms},
+    };
+    for (const auto& c : cases) {
+        sim.pasteboard.copyText("old");
+        std::chrono::microseconds written{-1}, asked{-1}, shortcut{-1};
+        PasteResult result = PasteResult::loopStopped;
+        sim.loop.runWhile([&] {
+            auto saved = injector.save();
+            written = sim.clock.now();
+            result = injector.inject(
+                std::move(saved), "x", KeyCode::v, c.pre, 0,
+                [&] {
+                    asked = sim.clock.now();
+                    sim.clock.sleepFor(c.lasts);
+                    return true;
+                },
+                [&] { shortcut = sim.clock.now(); }, c.takes);
+        });
+        ASSERT_EQ(result, PasteResult::pasted) << c.pre;
+        EXPECT_EQ(asked - written, c.asked) << c.pre << " " << c.lasts.count();
+        EXPECT_EQ(shortcut - written, c.shortcut + SyntheticEvents::keyPressPause)
+            << c.pre << " " << c.lasts.count();
+    }
+}
+
 TEST_F(ClipboardInjectorTest, EmptyPasteboardStaysEmpty) {
     sim.pasteboard.copy({});
     EXPECT_EQ(inject("text", 10, 10), PasteResult::pasted);
