@@ -188,6 +188,20 @@ TEST_F(RunModeOnSimDesktop, FocusMovedDuringThePrePasteWait) {
     EXPECT_TRUE(run.logged("Focus moved before pasting; expansion cancelled"));
 }
 
+TEST_F(RunModeOnSimDesktop, TheBackspacesTakeTheEndOfThePrePasteWait) {
+    SimRunMode run(kConfig);
+    run.launch();
+    run.sim.pasteboard.copy(usersClipboard());
+    run.type(";add");
+    // Five Backspaces (2 ms each) end the 30 ms wait; the shortcut follows.
+    std::vector<std::string> seen;
+    for (auto at : {19ms, 29ms, 33ms})
+        run.sim.clock.at(run.sim.clock.now() + at, [&] { seen.push_back(run.fieldText()); });
+    run.type("r");
+    EXPECT_EQ(seen, (std::vector<std::string>{";addr", "", "1 Main St, 台北 😀"}));
+    EXPECT_EQ(run.sim.pasteboard.contents(), usersClipboard());
+}
+
 // Another window of the editor holds a field; the user's clipboard is full.
 Platform::SimElementId launchWithASecondEditorWindow(SimRunMode& run) {
     auto& desktop = run.sim.desktop;
