@@ -47,10 +47,13 @@ ExpanderController::ExpanderController(ConfigStore store, ControllerEnvironment 
       echoing_(*services_.eventPoster, *services_.eventTaps,
                [this] {
                    // The log belongs to the main thread; keys are posted on the work queue.
+                   // Not waited for: the loop runs tasks in order, so every later read of
+                   // the log through it sees this press, and a busy loop does not hold up
+                   // the next one.
                    if (services_.mainLoop->isMainThread())
                        tapLog_.addOurKey();
                    else
-                       services_.mainLoop->callSync([this] { tapLog_.addOurKey(); });
+                       services_.mainLoop->post([this] { tapLog_.addOurKey(); });
                }),
       poster_(echoing_),
       clipboard_(*services_.pasteboard, *services_.mainLoop, poster_, *services_.clock) {
