@@ -16,6 +16,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <bitset>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -66,6 +67,8 @@ struct WaylandKeyListener::Connection {
     std::chrono::nanoseconds forwardDelay{0};
     Clock::time_point arrival{};
     bool forwarded = false;
+    // Keys the application saw go down and not yet up (evdev codes).
+    std::bitset<768> down;
 
     Connection(GLibMainLoop& l, Note n) : loop(l), note(std::move(n)) {}
     ~Connection() {
@@ -136,10 +139,16 @@ struct WaylandKeyListener::Connection {
 
     void takeKey(std::uint32_t time, std::uint32_t key, std::uint32_t state) {
         arrival = Clock::now();
-        if (field->holdingKeys())
+        const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+        // A key the application saw go down comes up at once, also while the others wait
+        // for a replacement: held back past the repeat delay, it would repeat there.
+        const bool sawDown = !pressed && key < down.size() && down.test(key);
+        if (field->holdingKeys() && !sawDown) {
             field->holdKey(time, key, state);
-        else
+        } else {
             channel->forwardKey(time, key, state);
+            if (key < down.size()) down.set(key, pressed);
+        }
         forwarded = true;
         const std::uint32_t xKey = key + 8;
         if (xKey > 255) return;

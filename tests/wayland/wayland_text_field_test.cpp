@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -62,6 +63,47 @@ TEST_F(WaylandTextFieldTest, ReplacesTheTriggerAndKeysTypedMeanwhileComeAfter) {
     std::cout << "replaced: the field showed the replacement "
               << std::chrono::duration<double, std::milli>(replacedAt - askedAt).count()
               << " ms after the trigger's last key was heard\n";
+}
+
+// While the user's keys wait for a replacement the field never confirms (up to a second),
+// a key the application saw go down comes up when the user lets it go: held back past the
+// repeat delay, it would repeat in the application.
+TEST_F(WaylandTextFieldTest, AKeyAlreadyDownComesUpWhileTheOthersWait) {
+    // A short repeat delay, as many fast typists set; sway's own (600 ms) back afterwards.
+    struct RepeatDelay {
+        RepeatDelay() { ok = std::system("swaymsg -q 'input * repeat_delay 250'") == 0; }
+        ~RepeatDelay() { (void)std::system("swaymsg -q 'input * repeat_delay 600'"); }
+        bool ok = false;
+    } repeatDelay;
+    ASSERT_TRUE(repeatDelay.ok);
+    EntryWindow entry;
+    ASSERT_TRUE(entry.focused());
+    auto listener = listen();
+    ASSERT_TRUE(listener);
+    std::optional<TextField::Answer> answer;
+    std::atomic<bool> asked{false};
+    listener->setSink([&](const Event& event) {
+        events.push_back(event);
+        if (event.type() != EventType::keyDown || event.keyCode() != 5 || asked) return;
+        asked = true;
+        // Never before the caret: the keys wait the whole limit.
+        listener->textField().replace(";zz", "-", [&](TextField::Answer a) { answer = a; });
+    });
+    constexpr std::uint32_t keyG = 34;
+    whileListening([&] {
+        user.type(U"x ;si", 15ms);
+        user.press(keyG);
+        user.sync();
+        while (!asked)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(60ms);
+        user.release(keyG);
+        user.type(U"k", 15ms);
+        entry.waitForText("x ;sigk", 3s);
+        std::this_thread::sleep_for(300ms);
+    });
+    EXPECT_EQ(answer, TextField::Answer::unchanged);
+    EXPECT_EQ(entry.text(), "x ;sigk");
 }
 
 // Text before the caret that is not ASCII is deleted by its bytes, as the protocol counts
