@@ -373,6 +373,30 @@ def test_another_input_method_holding_the_seat_is_said_once(s):
     assert s.log().count(TAKEN) == 1, s.log()
 
 
+def check(s):
+    env = dict(os.environ, HOME=s.home, LANGUAGE="en")
+    return subprocess.run([VANTREL, "check"], env=env, capture_output=True, text=True, timeout=30)
+
+
+def test_check_names_another_input_method_only_when_it_is_not_ours(s):
+    # Beside our running instance the seat's input method is that instance's.
+    beside = check(s)
+    assert "in use by the Vantrel already running" in beside.stdout, beside.stdout
+    assert TAKEN not in beside.stderr, beside.stderr
+    # Once it has quit, another program holding the seat is said, once.
+    assert s.quit(), "vantrel did not end on SIGTERM"
+    holder = subprocess.Popen([TYPIST, "--hold-input-method"], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        assert holder.stdout.readline().strip() == "ready", "the other input method did not start"
+        alone = check(s)
+        assert alone.stderr.count(TAKEN) == 1, alone.stderr
+        assert "✗ Input Monitoring" in alone.stdout, alone.stdout
+    finally:
+        holder.stdin.close()
+        holder.wait(5)
+
+
 def main():
     cases = [test_plain_typing_arrives_untouched, test_keys_snippet_expands,
              test_clipboard_snippet_restores_the_users_clipboard,
@@ -383,7 +407,8 @@ def main():
              test_a_held_key_repeats_and_stops_at_its_release,
              test_an_xwayland_window_gets_keys_and_clipboard_snippets,
              test_blacklisted_app_id_is_left_alone,
-             test_another_input_method_holding_the_seat_is_said_once]
+             test_another_input_method_holding_the_seat_is_said_once,
+             test_check_names_another_input_method_only_when_it_is_not_ours]
     _, failed = run_cases(cases, lambda case: Session(
         other_input_method=case is test_another_input_method_holding_the_seat_is_said_once))
     return 1 if failed else 0
