@@ -20,11 +20,18 @@ namespace {
 
 // Asks the same desktop run mode would get.
 int runCheckOnThisDesktop(const ConfigStore& store) {
-    auto desktop = Platform::openDesktop([](const std::string& line) { log(line); });
+    const bool instanceRunning =
+        Bridge::InstanceLock::heldElsewhere(Bridge::InstanceLock::defaultPath());
+    const auto say = [](const std::string& line) { log(line); };
+    // Beside our running instance, what holds the keys is that instance (runCheck says so),
+    // not another program.
+    auto desktop =
+        Platform::openDesktop(say, instanceRunning ? Platform::DesktopChooser::Note{}
+                                                   : Platform::DesktopChooser::Note{say});
     const Platform::Services services = desktop->services();
     return runCheck(store, *services.permissions, *services.secureInput,
                     services.accessibility->support(), services.texts.permissionsGuidance,
-                    Bridge::InstanceLock::heldElsewhere(Bridge::InstanceLock::defaultPath()));
+                    instanceRunning);
 }
 
 } // namespace

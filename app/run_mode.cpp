@@ -31,8 +31,8 @@ int runMode(const ConfigStore& store) {
     }
 
     // Run mode never ends but with the process, so the desktop lives as long (see below).
-    auto chooser =
-        Platform::DesktopChooser::forThisSession([](const std::string& line) { log(line); });
+    const auto say = [](const std::string& line) { log(line); };
+    auto chooser = Platform::DesktopChooser::forThisSession(say, say);
     Platform::Desktop& desktop = *chooser.open().release();
     if (!desktop.claimSingleInstance()) {
         log(localized("Vantrel is already running", "Vantrel 已經在執行"));

@@ -24,8 +24,11 @@ struct DesktopBackend {
     // The session type it serves natively, in XDG_SESSION_TYPE's words ("x11", "wayland").
     std::string_view sessionType;
     std::function<Readiness()> readiness;
-    // Null when it cannot open after all.
-    std::function<std::unique_ptr<Desktop>()> open;
+    // Hears one line for the log. Null: nothing is said.
+    using Note = std::function<void(const std::string&)>;
+    // Null when it cannot open after all. `listeningTaken` hears, once, that another program
+    // holds what listening needs (on Wayland: another input method holds the seat).
+    std::function<std::unique_ptr<Desktop>(const Note& listeningTaken)> open;
     // Also what the headless desktop says when this is the backend the session wanted.
     std::function<DesktopTexts()> texts;
 };

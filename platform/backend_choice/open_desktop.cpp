@@ -26,8 +26,9 @@ DesktopTexts withoutBackends() {
 } // namespace
 
 DesktopChooser::DesktopChooser(std::vector<DesktopBackend> table, const SessionEnvironment& session,
-                               Note note)
-    : table_(std::move(table)), said_(table_.size()), note_(std::move(note)) {
+                               Note note, Note listeningTaken)
+    : table_(std::move(table)), said_(table_.size()), note_(std::move(note)),
+      listeningTaken_(std::move(listeningTaken)) {
     const std::string_view preferred = session.preferredType();
     for (std::size_t i = 0; i < table_.size(); ++i)
         order_.push_back(i);
@@ -36,8 +37,9 @@ DesktopChooser::DesktopChooser(std::vector<DesktopBackend> table, const SessionE
     });
 }
 
-DesktopChooser DesktopChooser::forThisSession(Note note) {
-    return DesktopChooser(builtInBackends(), SessionEnvironment::current(), std::move(note));
+DesktopChooser DesktopChooser::forThisSession(Note note, Note listeningTaken) {
+    return DesktopChooser(builtInBackends(), SessionEnvironment::current(), std::move(note),
+                          std::move(listeningTaken));
 }
 
 bool DesktopChooser::ready(std::size_t index) {
@@ -52,7 +54,7 @@ bool DesktopChooser::ready(std::size_t index) {
 std::unique_ptr<Desktop> DesktopChooser::open() {
     for (std::size_t index : order_)
         if (ready(index))
-            if (auto desktop = table_[index].open()) return desktop;
+            if (auto desktop = table_[index].open(listeningTaken_)) return desktop;
     return std::make_unique<HeadlessPlatform>(order_.empty() ? withoutBackends()
                                                              : table_[order_.front()].texts());
 }
@@ -75,8 +77,9 @@ Subscription DesktopChooser::watchForBetter(Desktop& desktop, MainLoop& loop,
                                   });
 }
 
-std::unique_ptr<Desktop> openDesktop(DesktopChooser::Note note) {
-    return DesktopChooser::forThisSession(std::move(note)).open();
+std::unique_ptr<Desktop> openDesktop(DesktopChooser::Note note,
+                                     DesktopChooser::Note listeningTaken) {
+    return DesktopChooser::forThisSession(std::move(note), std::move(listeningTaken)).open();
 }
 
 } // namespace Platform

@@ -21,9 +21,12 @@ class DesktopChooser {
 public:
     using Note = std::function<void(const std::string&)>;
 
-    DesktopChooser(std::vector<DesktopBackend> table, const SessionEnvironment& session, Note note);
+    // `note` hears what a backend lacks; `listeningTaken` what the opened one says as it
+    // opens (another program holds what listening needs).
+    DesktopChooser(std::vector<DesktopBackend> table, const SessionEnvironment& session, Note note,
+                   Note listeningTaken = {});
     // The backends built in, for this process's session.
-    static DesktopChooser forThisSession(Note note);
+    static DesktopChooser forThisSession(Note note, Note listeningTaken);
 
     // Never null: the first backend that opens, else the headless desktop, which speaks
     // for the backend the session wanted.
@@ -44,9 +47,11 @@ private:
     std::vector<std::size_t> order_;
     std::vector<std::string> said_; // what each row lacked when last asked
     Note note_;
+    Note listeningTaken_;
 };
 
 // The desktop run mode would get, for `check`.
-std::unique_ptr<Desktop> openDesktop(DesktopChooser::Note note);
+std::unique_ptr<Desktop> openDesktop(DesktopChooser::Note note,
+                                     DesktopChooser::Note listeningTaken);
 
 } // namespace Platform

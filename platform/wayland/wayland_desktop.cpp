@@ -6,20 +6,16 @@
 #include "platform/wayland/wayland_text_field.h"
 #include "platform/wayland/wayland_texts.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
 namespace Platform {
 
-std::unique_ptr<WaylandDesktop> WaylandDesktop::open() {
+std::unique_ptr<WaylandDesktop> WaylandDesktop::open(WaylandKeyListener::Note seatTaken) {
     std::unique_ptr<WaylandDesktop> desktop(new WaylandDesktop);
     auto& d = *desktop;
     LinuxSession& session = d.session_;
-    // Said in run mode's log, as its own lines are.
-    d.listener_ = WaylandKeyListener::open(session.loop, [](const std::string& note) {
-        std::fprintf(stderr, "[vantrel] %s\n", note.c_str());
-    });
+    d.listener_ = WaylandKeyListener::open(session.loop, std::move(seatTaken));
     if (!d.listener_) return nullptr;
     d.pasteboard_ = WaylandPasteboard::open(session.loop);
     d.workspace_ = WaylandWorkspace::open(session.loop);
@@ -86,8 +82,8 @@ bool waylandDesktopBuilt() {
     return true;
 }
 
-std::unique_ptr<Desktop> openWaylandDesktop() {
-    return WaylandDesktop::open();
+std::unique_ptr<Desktop> openWaylandDesktop(std::function<void(const std::string&)> seatTaken) {
+    return WaylandDesktop::open(std::move(seatTaken));
 }
 
 } // namespace Platform

@@ -24,8 +24,8 @@ class WaylandDesktop final : public Desktop {
 public:
     // Null when the compositor lacks what a service needs (a seat, input method, virtual
     // keyboard, data-control, foreign-toplevel). Another input method holding the seat is
-    // no reason: the listener says so once and the rest still serves.
-    static std::unique_ptr<WaylandDesktop> open();
+    // no reason: `seatTaken` hears it once and the rest still serves.
+    static std::unique_ptr<WaylandDesktop> open(WaylandKeyListener::Note seatTaken);
     ~WaylandDesktop() override;
     WaylandDesktop(const WaylandDesktop&) = delete;
     WaylandDesktop& operator=(const WaylandDesktop&) = delete;

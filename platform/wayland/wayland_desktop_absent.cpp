@@ -6,7 +6,7 @@ bool waylandDesktopBuilt() {
     return false;
 }
 
-std::unique_ptr<Desktop> openWaylandDesktop() {
+std::unique_ptr<Desktop> openWaylandDesktop(std::function<void(const std::string&)>) {
     return nullptr;
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/desktop.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace Platform {
 
@@ -11,7 +13,7 @@ namespace Platform {
 bool waylandDesktopBuilt();
 
 // The Wayland desktop on the compositor named by WAYLAND_DISPLAY; null when it cannot open
-// (or is not built).
-std::unique_ptr<Desktop> openWaylandDesktop();
+// (or is not built). `seatTaken` hears, once, that another input method holds the seat.
+std::unique_ptr<Desktop> openWaylandDesktop(std::function<void(const std::string&)> seatTaken);
 
 } // namespace Platform

@@ -34,8 +34,8 @@ DesktopBackend::Readiness WaylandPlatform::readiness() {
     return {true, {}};
 }
 
-std::unique_ptr<Desktop> WaylandPlatform::open() {
-    return openWaylandDesktop();
+std::unique_ptr<Desktop> WaylandPlatform::open(const DesktopBackend::Note& seatTaken) {
+    return openWaylandDesktop(seatTaken);
 }
 
 DesktopTexts WaylandPlatform::texts() {

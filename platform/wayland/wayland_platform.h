@@ -19,8 +19,9 @@ public:
     // outside a Wayland session. The input method is not created here: this is asked every
     // second, and another one holding the seat is no reason to refuse.
     static DesktopBackend::Readiness readiness();
-    // Null when the compositor lacks what the services need after all.
-    static std::unique_ptr<Desktop> open();
+    // Null when the compositor lacks what the services need after all. `seatTaken` hears,
+    // once, that another input method holds the seat.
+    static std::unique_ptr<Desktop> open(const DesktopBackend::Note& seatTaken);
     // With what the compositor offers, the input method's seat asked too.
     static DesktopTexts texts();
 };

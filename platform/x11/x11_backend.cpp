@@ -6,8 +6,10 @@
 namespace Platform {
 
 DesktopBackend x11Backend() {
-    return {"x11", X11Platform::readiness,
-            [] { return std::unique_ptr<Desktop>(X11Platform::open()); }, x11Texts};
+    return {
+        "x11", X11Platform::readiness,
+        [](const DesktopBackend::Note&) { return std::unique_ptr<Desktop>(X11Platform::open()); },
+        x11Texts};
 }
 
 } // namespace Platform

@@ -26,7 +26,7 @@ struct FakeBackend {
 
     DesktopBackend row() {
         return {sessionType, [this] { return readiness; },
-                [this]() -> std::unique_ptr<Desktop> {
+                [this](const DesktopBackend::Note&) -> std::unique_ptr<Desktop> {
                     auto desktop = std::make_unique<FakeDesktop>();
                     opened = desktop.get();
                     return desktop;
@@ -90,6 +90,31 @@ TEST(DesktopChooser, FallsBackToTheNextBackendWithOneLine) {
     auto desktop = chooser.open();
     EXPECT_EQ(desktop.get(), x11.opened);
     EXPECT_EQ(notes, std::vector<std::string>{"not yet"});
+}
+
+// What the opened backend says of listening goes to the caller's own note (which `check`
+// leaves out beside a running instance), not to the one for what backends lack.
+TEST(DesktopChooser, WhatTheOpenedBackendSaysOfListeningGoesToItsOwnNote) {
+    FakeBackend wayland{"wayland", {true, {}}};
+    DesktopBackend row = wayland.row();
+    row.open = [open = row.open](const DesktopBackend::Note& listeningTaken) {
+        if (listeningTaken) listeningTaken("the seat is taken");
+        return open(listeningTaken);
+    };
+    std::vector<std::string> lacking, taken;
+    DesktopChooser chooser(
+        {row}, {"wayland", "wayland-0", ""},
+        [&](const std::string& line) { lacking.push_back(line); },
+        [&](const std::string& line) { taken.push_back(line); });
+    auto desktop = chooser.open();
+    EXPECT_EQ(desktop.get(), wayland.opened);
+    EXPECT_TRUE(lacking.empty());
+    EXPECT_EQ(taken, std::vector<std::string>{"the seat is taken"});
+    // Without a note for it, nothing is said.
+    DesktopChooser quiet({row}, {"wayland", "wayland-0", ""},
+                         [&](const std::string& line) { lacking.push_back(line); }, {});
+    EXPECT_TRUE(quiet.open());
+    EXPECT_TRUE(lacking.empty());
 }
 
 // A display that opens but lacks what the backend needs: the headless desktop, one line

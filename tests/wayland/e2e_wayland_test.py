@@ -3,12 +3,13 @@
 Wayland entry, and the user's keyboard as a virtual keyboard of the test's own (fixed key
 codes, typist). Plain typing arrives untouched (also fast, with keys held ~90 ms and
 overlapping, and a held key repeats and stops), a keys snippet and a clipboard snippet
-expand, and the user's clipboard is back afterwards, also once Vantrel has quit. An entry
-that speaks text-input-v3 (GTK's default on sway) gets the replacement in one step: no
-Backspace, no clipboard, and keys typed right after the trigger follow it in order; the
-others run with GTK's own input method, which does not speak it.
+expand, and the user's clipboard (several types, from an owner of its own) is back afterwards
+byte for byte, also once Vantrel has quit. An entry that speaks text-input-v3 (GTK's default
+on sway) gets the replacement in one step: no Backspace, no clipboard, and keys typed right
+after the trigger follow it in order; the others run with GTK's own input method, which does
+not speak it.
 
-usage: e2e_wayland_test.py VANTREL TYPIST GTK_ENTRY
+usage: e2e_wayland_test.py VANTREL TYPIST GTK_ENTRY CLIP_OWNER
 Runs inside tests/wayland/run-under-sway.sh with SWAY_XWAYLAND=1 (DISPLAY is XWayland's).
 """
 import json
@@ -22,7 +23,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from e2e_support import keepers, private_home, read, run_cases, wait_for  # noqa: E402
 
-VANTREL, TYPIST, GTK_ENTRY = sys.argv[1:4]
+VANTREL, TYPIST, GTK_ENTRY, CLIP_OWNER = sys.argv[1:5]
 TK_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11", "tk_entry.py")
 
 CONFIG = """settings:
@@ -182,18 +183,81 @@ def test_keys_snippet_expands(s):
     expect_text(e, "hi Best regards, Ann ok")
 
 
+# The user's clipboard as an application offers it: text, markup, binary data with NULs and
+# bytes that are not UTF-8 (larger than a pipe's buffer), and a type with no data at all.
+USERS_CLIPBOARD = [
+    ("text/plain;charset=utf-8", "user's text ✓ 日本".encode()),
+    ("text/html", "<b>user's</b> text ✓".encode()),
+    ("image/png", bytes([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 0xFF, 0xC0])
+     + bytes(range(256)) * 300),
+    ("application/x-vantrel-empty", b""),
+]
+
+
+def own_clipboard(s, offers):
+    """Sets the clipboard with every (type, data) of `offers` at once, as the copying
+    application; it serves them until another client sets the clipboard."""
+    files = os.path.join(s.home, "clip")
+    os.makedirs(files, exist_ok=True)
+    arguments = []
+    for index, (mime, data) in enumerate(offers):
+        path = os.path.join(files, str(index))
+        with open(path, "wb") as f:
+            f.write(data)
+        arguments.append("%s=%s" % (mime, path))
+    owner = subprocess.Popen([CLIP_OWNER] + arguments, stdout=subprocess.PIPE, text=True)
+    if owner.stdout.readline().strip() != "ready":
+        raise AssertionError("the clipboard owner did not come up")
+    return owner
+
+
+def offered_types():
+    result = subprocess.run(["wl-paste", "--list-types"], capture_output=True, timeout=5)
+    return sorted(result.stdout.decode().split()) if result.returncode == 0 else None
+
+
+# Plain text also goes by these older names: what we serve adds those the owner lacked.
+PLAIN_TEXT_ALIASES = ("text/plain", "UTF8_STRING", "STRING", "TEXT")
+
+
+def clipboard_differences(offers, as_owned=True):
+    """How the clipboard differs from `offers`: the types offered (`as_owned`: exactly those,
+    else those and plain text's aliases), then each type's data."""
+    wanted = dict(offers)
+    types = offered_types()
+    if types is None:
+        return ["no clipboard"]
+    extra = set(types) - set(wanted)
+    allowed = set() if as_owned else set(PLAIN_TEXT_ALIASES)
+    differences = [] if set(wanted) <= set(types) and extra <= allowed else ["types %r" % types]
+    plain = wanted.get("text/plain;charset=utf-8")
+    for mime in sorted(set(wanted) | (extra & allowed)):
+        got, expected = paste(mime), wanted.get(mime, plain)
+        if got != expected:
+            differences.append("%s: %r" % (mime, got if got is None or len(got) < 80 else
+                                               "%d bytes" % len(got)))
+    return differences
+
+
 def test_clipboard_snippet_restores_the_users_clipboard(s):
-    users = "user's text ✓ 日本".encode()
-    subprocess.run(["wl-copy", "--type", "text/plain;charset=utf-8"], input=users, check=True,
-                   timeout=5)
-    assert wait_for(lambda: paste() == users, 5), paste()
-    e = s.entry()
-    s.type("at ;addr")
-    expect_text(e, "at 1 Main St, 台北市 😀")
-    assert wait_for(lambda: paste() == users, 5), "clipboard after the expansion: %r" % paste()
+    owner = own_clipboard(s, USERS_CLIPBOARD)
+    try:
+        assert not clipboard_differences(USERS_CLIPBOARD), clipboard_differences(USERS_CLIPBOARD)
+        e = s.entry()
+        s.type("at ;addr")
+        expect_text(e, "at 1 Main St, 台北市 😀")
+        # Our text took the clipboard from the owner; what is back is served by us.
+        assert owner.wait(5) == 0
+        assert wait_for(lambda: not clipboard_differences(USERS_CLIPBOARD, False), 5), \
+            "clipboard after the expansion: %r" % clipboard_differences(USERS_CLIPBOARD, False)
+    finally:
+        if owner.poll() is None:
+            owner.kill()
+        owner.wait()
     # What Vantrel serves goes on being served once it has quit, until another client copies.
     assert s.quit(), "vantrel did not end on SIGTERM"
-    assert paste() == users, "clipboard after quitting: %r" % paste()
+    assert not clipboard_differences(USERS_CLIPBOARD, False), \
+        "clipboard after quitting: %r" % clipboard_differences(USERS_CLIPBOARD, False)
     assert wait_for(lambda: len(keepers(VANTREL)) == 1, 3), "keepers: %r" % keepers(VANTREL)
     subprocess.run(["wl-copy", "next"], check=True, timeout=5)
     assert wait_for(lambda: not keepers(VANTREL), 5), "the keeper stays after losing the clipboard"
@@ -309,6 +373,30 @@ def test_another_input_method_holding_the_seat_is_said_once(s):
     assert s.log().count(TAKEN) == 1, s.log()
 
 
+def check(s):
+    env = dict(os.environ, HOME=s.home, LANGUAGE="en")
+    return subprocess.run([VANTREL, "check"], env=env, capture_output=True, text=True, timeout=30)
+
+
+def test_check_names_another_input_method_only_when_it_is_not_ours(s):
+    # Beside our running instance the seat's input method is that instance's.
+    beside = check(s)
+    assert "in use by the Vantrel already running" in beside.stdout, beside.stdout
+    assert TAKEN not in beside.stderr, beside.stderr
+    # Once it has quit, another program holding the seat is said, once.
+    assert s.quit(), "vantrel did not end on SIGTERM"
+    holder = subprocess.Popen([TYPIST, "--hold-input-method"], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        assert holder.stdout.readline().strip() == "ready", "the other input method did not start"
+        alone = check(s)
+        assert alone.stderr.count(TAKEN) == 1, alone.stderr
+        assert "✗ Input Monitoring" in alone.stdout, alone.stdout
+    finally:
+        holder.stdin.close()
+        holder.wait(5)
+
+
 def main():
     cases = [test_plain_typing_arrives_untouched, test_keys_snippet_expands,
              test_clipboard_snippet_restores_the_users_clipboard,
@@ -319,7 +407,8 @@ def main():
              test_a_held_key_repeats_and_stops_at_its_release,
              test_an_xwayland_window_gets_keys_and_clipboard_snippets,
              test_blacklisted_app_id_is_left_alone,
-             test_another_input_method_holding_the_seat_is_said_once]
+             test_another_input_method_holding_the_seat_is_said_once,
+             test_check_names_another_input_method_only_when_it_is_not_ours]
     _, failed = run_cases(cases, lambda case: Session(
         other_input_method=case is test_another_input_method_holding_the_seat_is_said_once))
     return 1 if failed else 0

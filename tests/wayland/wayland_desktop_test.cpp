@@ -1,9 +1,12 @@
 #include "platform/wayland/wayland_platform.h"
+#include "platform/wayland/wayland_texts.h"
+#include "tests/wayland/input_method_holder.h"
 #include "tests/wayland/listening_test.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // These run inside run-under-sway.sh: WAYLAND_DISPLAY names a headless sway of their own.
 namespace Platform {
@@ -21,8 +24,9 @@ bool contains(const std::string& text, const std::string& part) {
 // input method seen as somebody else's.
 TEST_F(WaylandDesktopTest, OpensWithEveryService) {
     ASSERT_TRUE(WaylandPlatform::readiness().ready);
-    auto desktop = WaylandPlatform::open();
+    auto desktop = WaylandPlatform::open([&](const std::string& note) { notes.push_back(note); });
     ASSERT_TRUE(desktop);
+    EXPECT_TRUE(notes.empty());
     const Services s = desktop->services();
     EXPECT_TRUE(s.mainLoop && s.clock && s.eventPoster && s.eventTaps && s.inputSources &&
                 s.pasteboard && s.accessibility && s.workspace && s.permissions && s.secureInput &&
@@ -39,6 +43,21 @@ TEST_F(WaylandDesktopTest, OpensWithEveryService) {
         << s.texts.permissionsGuidance;
     EXPECT_EQ(s.texts.connectionLost,
               "Lost the connection to the Wayland compositor; Vantrel stops");
+}
+
+// Another input method holding the seat is said once, to whoever opened the desktop, and never
+// by the desktop itself: `check` beside our own running instance, whose input method it is,
+// must not claim another one's.
+TEST_F(WaylandDesktopTest, AnotherInputMethodHoldingTheSeatIsTheOpenersToSay) {
+    InputMethodHolder other;
+    ASSERT_TRUE(other.holds());
+    testing::internal::CaptureStderr();
+    auto desktop = WaylandPlatform::open([&](const std::string& note) { notes.push_back(note); });
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(desktop);
+    EXPECT_EQ(notes, std::vector<std::string>{waylandInputMethodTaken()});
+    EXPECT_FALSE(contains(printed, waylandInputMethodTaken())) << printed;
+    EXPECT_FALSE(desktop->services().permissions->inputMonitoringGranted());
 }
 
 } // namespace

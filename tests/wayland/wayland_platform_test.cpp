@@ -80,7 +80,7 @@ TEST(WaylandPlatform, SaysWhyNotInAWaylandSessionOnly) {
         EXPECT_FALSE(readiness.ready);
         EXPECT_EQ(readiness.lacking, c.lacking) << (c.sessionType ? c.sessionType : "-") << " "
                                                 << (c.waylandDisplay ? c.waylandDisplay : "-");
-        EXPECT_EQ(WaylandPlatform::open(), nullptr);
+        EXPECT_EQ(WaylandPlatform::open({}), nullptr);
     }
 }
 
