@@ -1,6 +1,7 @@
 #include "platform/wayland/wayland_pasteboard.h"
 
 #include "platform/glib/glib_main_loop.h"
+#include "platform/latin1_text.h"
 #include "platform/wayland/wayland_client.h"
 #include "platform/wayland/wayland_clipboard_keeper.h"
 #include "platform/wayland/wayland_dispatch.h"
@@ -25,8 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Plain text also goes by these names among Wayland and X11 applications.
-constexpr std::string_view plainTextAliases[] = {"text/plain", "UTF8_STRING", "STRING", "TEXT"};
+// Plain text also goes by these names among Wayland and X11 applications (STRING in
+// Latin-1).
+constexpr std::string_view plainTextAliases[] = {"text/plain", "UTF8_STRING", "TEXT", "STRING"};
 
 } // namespace
 
@@ -265,14 +267,23 @@ bool WaylandPasteboard::writeItems(const std::vector<PasteboardItem>& items) {
                              [&](const auto& entry) { return entry.first == type; }))
                 c.ours.emplace_back(type, bytes);
     if (c.ours.empty()) return false;
+    const auto named = [&](std::string_view type) {
+        return std::any_of(c.ours.begin(), c.ours.end(),
+                           [&](const auto& entry) { return entry.first == type; });
+    };
     auto plain = std::find_if(c.ours.begin(), c.ours.end(),
                               [](const auto& entry) { return entry.first == plainTextType; });
-    if (plain != c.ours.end()) {
+    // Plain text alone gets the other names; contents that name their text themselves (a
+    // user's clipboard put back) are offered as they were.
+    if (plain != c.ours.end() &&
+        std::none_of(std::begin(plainTextAliases), std::end(plainTextAliases), named)) {
         const Bytes text = plain->second;
-        for (std::string_view alias : plainTextAliases)
-            if (std::none_of(c.ours.begin(), c.ours.end(),
-                             [&](const auto& entry) { return entry.first == alias; }))
+        for (std::string_view alias : plainTextAliases) {
+            if (alias != "STRING")
                 c.ours.emplace_back(std::string(alias), text);
+            else if (auto bytes = latin1FromUtf8(text))
+                c.ours.emplace_back(std::string(alias), std::move(*bytes));
+        }
     }
     if (c.source) zwlr_data_control_source_v1_destroy(c.source);
     c.source = zwlr_data_control_manager_v1_create_data_source(c.manager);

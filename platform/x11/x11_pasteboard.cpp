@@ -1,7 +1,7 @@
 #include "platform/x11/x11_pasteboard.h"
 
-#include "core/text/utf8.h"
 #include "platform/glib/glib_main_loop.h"
+#include "platform/latin1_text.h"
 #include "platform/x11/x11_clipboard_keeper.h"
 #include "platform/x11/x11_clipboard_reader.h"
 #include "platform/x11/x11_errors.h"
@@ -21,19 +21,6 @@ namespace Platform {
 namespace {
 
 constexpr std::string_view nativeTextTargets[] = {"UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT"};
-
-// STRING is Latin-1; absent when the text has characters beyond it.
-std::optional<Bytes> latin1(const Bytes& utf8) {
-    Bytes out;
-    bool fits = true;
-    Core::forEachScalar(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()),
-                        [&](char32_t c) {
-                            if (c > 0xFF) fits = false;
-                            out.push_back(static_cast<std::uint8_t>(c));
-                        });
-    if (!fits) return std::nullopt;
-    return out;
-}
 
 } // namespace
 
@@ -380,7 +367,7 @@ bool X11Pasteboard::writeItems(const std::vector<PasteboardItem>& items) {
     if (plain != names.end() && !native) {
         auto text = served_[static_cast<std::size_t>(plain - names.begin())].data;
         served_.push_back(Target{atom("UTF8_STRING"), atom("UTF8_STRING"), 8, text});
-        if (auto bytes = latin1(*text))
+        if (auto bytes = latin1FromUtf8(*text))
             served_.push_back(
                 Target{XA_STRING, XA_STRING, 8, std::make_shared<const Bytes>(std::move(*bytes))});
     }

@@ -169,9 +169,8 @@ TEST_F(WaylandPasteboardTest, ServesEveryTypeWeWriteByteForByte) {
         });
     });
     EXPECT_TRUE(written);
-    EXPECT_EQ(listed,
-              (std::vector<std::string>{"STRING", "TEXT", "UTF8_STRING", "image/png", "text/html",
-                                        "text/plain", "text/plain;charset=utf-8"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"TEXT", "UTF8_STRING", "image/png", "text/html",
+                                                "text/plain", "text/plain;charset=utf-8"}));
     ASSERT_EQ(pasted.size(), 5u);
     EXPECT_EQ(pasted[0], item.representations[0].second);
     EXPECT_EQ(pasted[1], item.representations[1].second);
@@ -181,6 +180,46 @@ TEST_F(WaylandPasteboardTest, ServesEveryTypeWeWriteByteForByte) {
     EXPECT_EQ(afterWrite, afterClear);
     EXPECT_EQ(afterPastes, afterWrite);
     EXPECT_EQ(requests, std::optional<std::uint64_t>(5));
+}
+
+// STRING is Latin-1: offered only for text that fits, in that encoding. Contents that name
+// their text themselves (a user's clipboard put back) are offered as they were.
+TEST_F(WaylandPasteboardTest, PlainTextAloneAlsoGoesByOlderNames) {
+    struct Case {
+        const char* name;
+        PasteboardItem item;
+        std::vector<std::string> listed;
+        std::optional<Bytes> string; // served as STRING
+    };
+    const std::string plain(Pasteboard::plainTextType);
+    const Case cases[] = {
+        {"Latin-1 text",
+         {{{plain, bytesOf("Grüße")}}},
+         {"STRING", "TEXT", "UTF8_STRING", "text/plain", plain},
+         Bytes{'G', 'r', 0xFC, 0xDF, 'e'}},
+        {"beyond Latin-1",
+         {{{plain, bytesOf("日本")}}},
+         {"TEXT", "UTF8_STRING", "text/plain", plain},
+         std::nullopt},
+        {"its own names",
+         {{{plain, bytesOf("é")}, {"text/plain", bytesOf("e")}}},
+         {"text/plain", plain},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> listed;
+        std::optional<Bytes> string;
+        whileRunning([&] {
+            onMain([&] {
+                pasteboard->clearContents();
+                pasteboard->writeItems({c.item});
+            });
+            listed = lines(run("wl-paste --list-types"));
+            if (c.string) string = run("wl-paste -n -t STRING");
+        });
+        EXPECT_EQ(listed, c.listed) << c.name;
+        EXPECT_EQ(string, c.string) << c.name;
+    }
 }
 
 // Another application's clipboard is read whole and comes back byte for byte after ours; a
