@@ -425,6 +425,7 @@ void ExpanderController::insertInOrder(const Match& match, std::uint64_t tapNumb
                          static_cast<std::size_t>(match.deleteCount), keysPosted_);
     // Nothing will say when an application took a paste: taken where its shortcut went.
     if (!services_.eventTaps->reportsOwnEvents()) typing.takePastesAtShortcut();
+    typing.endWhenRefused([this] { return poster_.focusLeft(); });
     switch (typing.begin(leftBehind_)) {
     case OrderedTyping::Refusal::none:
         if (!typing.farBehind()) leftBehind_ = false;

@@ -116,6 +116,7 @@ OrderedTyping::replay(const std::vector<TapLog::Entry>& entries, bool pasteAtSho
 }
 
 bool OrderedTyping::settle(const Wanted& wanted) {
+    if (ended_) return false;
     bool cutShort = false;
     std::size_t rightBefore = 0;
     int stalls = 0;
@@ -160,6 +161,7 @@ bool OrderedTyping::settle(const Wanted& wanted) {
         }
         rightBefore = std::max(rightBefore, right);
         cutShort = !post(fix);
+        if (ended_) return false;
         if (!cutShort) ++idle;
     }
 }
@@ -252,7 +254,12 @@ bool OrderedTyping::post(const FieldTail::Fix& fix, bool stopForUser) {
         const bool taken = key.kind == Kind::backspace
                                ? SyntheticEvents::pressBackspace(poster_)
                                : SyntheticEvents::pressCharacter(poster_, key.text);
-        if (taken) keys_.push_back({std::move(key)});
+        if (taken) {
+            keys_.push_back({std::move(key)});
+        } else if (gone_ && gone_()) {
+            ended_ = true;
+            return false;
+        }
         return true;
     };
     bool whole = true;

@@ -99,6 +99,9 @@ public:
     void notePaste(std::string text, bool unfetched = false);
     // The tap never tells when an application took a paste.
     void takePastesAtShortcut() { pasteAtShortcut_ = true; }
+    // A press refused while `gone()` says so ends the typing (settle() answers false): the
+    // place it was meant for is gone (the focus moved), and nothing more can land there.
+    void endWhenRefused(std::function<bool()> gone) { gone_ = std::move(gone); }
 
 private:
     // One of our key presses; the paste shortcut changes nothing by itself.
@@ -145,6 +148,8 @@ private:
     std::vector<Posted> keys_;
     std::vector<std::string> pastes_; // in the order of their shortcuts in keys_
     bool pasteAtShortcut_ = false;
+    std::function<bool()> gone_;
+    bool ended_ = false;
     bool pasteUnfetched_ = false;
     bool caretMoved_ = false;
     // The text up to the caret key when all of ours had landed before it.

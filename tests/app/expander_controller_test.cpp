@@ -288,7 +288,9 @@ TEST_F(RunModeOnSimDesktop, AFocusMovingDuringAnExpansionGetsNoneOfItInTheOtherW
             SimRunMode run(kConfig);
             const auto secondWindowField = launchWithASecondEditorWindow(run);
             auto& desktop = run.sim.desktop;
+            const auto start = run.sim.clock.now();
             typeWhileTheFocusMoves(run, secondWindowField, at, std::string(c.typed).substr(3));
+            const auto took = run.sim.clock.now() - start;
             const std::string there = run.fieldText();
             const std::string where = std::string(c.typed) + " moved at " + std::to_string(at);
             EXPECT_EQ(desktop.text(secondWindowField), "") << where;
@@ -305,6 +307,8 @@ TEST_F(RunModeOnSimDesktop, AFocusMovingDuringAnExpansionGetsNoneOfItInTheOtherW
                     << where << ": " << there;
                 EXPECT_TRUE(isTriggerThenReplacementStart(there, c.typed, c.replaced))
                     << where << ": " << there;
+                // Nothing more goes out once a key was refused: the work queue is free at once.
+                EXPECT_LT(took, std::chrono::milliseconds(at) + 100ms) << where;
             }
         }
         // The moments cover the time before the expansion, during it and after it.
