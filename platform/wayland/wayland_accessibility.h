@@ -19,6 +19,9 @@ public:
         : AtspiAccessibility(focus), focus_(focus), workspace_(workspace) {}
 
     std::optional<std::int32_t> focusedApplicationProcessID() override;
+    // The activated window, which has the keyboard focus: the two are one here, always
+    // settled (none is a place of its own: a launcher's or a lock screen's surface).
+    std::optional<WindowFocus> windowFocus() override;
 
 protected:
     std::optional<Subscription> observeWindowActivations(WindowHandler handler) override;

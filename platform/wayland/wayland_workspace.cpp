@@ -25,6 +25,7 @@ struct Toplevel {
     zwlr_foreign_toplevel_handle_v1* handle;
     std::string appId;
     bool activated = false;
+    std::uint64_t id = 0; // ours, counting from 1: the protocol names windows by handle only
 };
 
 } // namespace
@@ -40,6 +41,8 @@ struct WaylandWorkspace::Connection {
     bool changed = false;
     mutable std::mutex mutex;
     std::optional<RunningApplication> frontmost;
+    std::uint64_t frontId = 0;
+    std::uint64_t nextToplevel = 1;
     std::map<std::uint64_t, std::function<void(const std::optional<RunningApplication>&)>> handlers;
     std::uint64_t nextHandler = 1;
 
@@ -64,6 +67,7 @@ struct WaylandWorkspace::Connection {
         {
             std::lock_guard lock(mutex);
             frontmost = now;
+            frontId = toplevel ? toplevel->id : 0;
         }
         changed = true;
     }
@@ -124,7 +128,8 @@ const zwlr_foreign_toplevel_handle_v1_listener toplevelListener = {
 const zwlr_foreign_toplevel_manager_v1_listener managerListener = {
     [](void* data, zwlr_foreign_toplevel_manager_v1*, zwlr_foreign_toplevel_handle_v1* handle) {
         auto& c = *static_cast<Connection*>(data);
-        auto toplevel = std::make_unique<Toplevel>(Toplevel{&c, handle, {}, false});
+        auto toplevel =
+            std::make_unique<Toplevel>(Toplevel{&c, handle, {}, false, c.nextToplevel++});
         zwlr_foreign_toplevel_handle_v1_add_listener(handle, &toplevelListener, toplevel.get());
         c.toplevels.emplace(handle, std::move(toplevel));
     },
@@ -166,6 +171,11 @@ WaylandWorkspace::~WaylandWorkspace() = default;
 std::optional<RunningApplication> WaylandWorkspace::frontmostApplication() {
     std::lock_guard lock(connection_->mutex);
     return connection_->frontmost;
+}
+
+std::uint64_t WaylandWorkspace::activeWindow() {
+    std::lock_guard lock(connection_->mutex);
+    return connection_->frontId;
 }
 
 Subscription WaylandWorkspace::observeActivations(

@@ -2,6 +2,7 @@
 
 #include "platform/workspace.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,9 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     Subscription observeActivations(
         std::function<void(const std::optional<RunningApplication>&)> handler) override;
+    // The activated window, as a number of ours that no other window gets; 0 for none. Any
+    // thread.
+    std::uint64_t activeWindow();
 
     struct Connection;
 

@@ -28,6 +28,7 @@ TK_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11",
 
 CONFIG = """settings:
   default_mode: clipboard
+  keys_max_length: 1000
 apps:
   blacklist:
     - vantrel-blocked-entry
@@ -37,7 +38,12 @@ snippets:
     mode: keys
   - trigger: ";addr"
     replace: "1 Main St, 台北市 😀"
-"""
+  - trigger: ";long"
+    replace: "%s"
+    mode: keys
+""" % ("abcdefghij" * 40)
+LONG = "abcdefghij" * 40  # at least 0.8 s of typing
+MOVED_WHILE_TYPING = "Focus moved while the replacement was typed; stopped typing"
 
 
 TAKEN = ("Another input method (IBus, Fcitx5…) holds this Wayland seat; Vantrel does not take it "
@@ -355,6 +361,25 @@ def test_an_xwayland_window_gets_keys_and_clipboard_snippets(s):
     assert wait_for(lambda: paste() == users, 5), "clipboard after the expansion: %r" % paste()
 
 
+def test_a_window_switched_to_meanwhile_gets_none_of_the_replacement(s):
+    first = s.entry("vantrel-first-entry")
+    second = s.entry("vantrel-second-entry")
+    subprocess.run(["swaymsg", "-q", '[app_id="vantrel-first-entry"] focus'], check=True,
+                   timeout=5)
+    time.sleep(0.3)
+    s.type(";long")
+    time.sleep(0.15)  # the entry shows what it got later than it got it
+    subprocess.run(["swaymsg", "-q", '[app_id="vantrel-second-entry"] focus'], check=True,
+                   timeout=5)
+    assert wait_for(lambda: MOVED_WHILE_TYPING in s.log(), 5), (read(first), read(second), s.log())
+    time.sleep(0.5)
+    typed = read(first)
+    assert LONG.startswith(typed) and len(typed) < len(LONG), typed
+    # The compositor tells of the switch a moment after it made it: a key of ours already on
+    # its way may land in the other window, never the rest.
+    assert len(read(second) or "") <= 2, read(second)
+
+
 def test_blacklisted_app_id_is_left_alone(s):
     e = s.entry("vantrel-blocked-entry")
     s.type(";sig")
@@ -406,6 +431,7 @@ def main():
              test_keys_typed_through_an_expansion_with_held_keys,
              test_a_held_key_repeats_and_stops_at_its_release,
              test_an_xwayland_window_gets_keys_and_clipboard_snippets,
+             test_a_window_switched_to_meanwhile_gets_none_of_the_replacement,
              test_blacklisted_app_id_is_left_alone,
              test_another_input_method_holding_the_seat_is_said_once,
              test_check_names_another_input_method_only_when_it_is_not_ours]
