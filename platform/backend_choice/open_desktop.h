@@ -19,7 +19,7 @@ namespace Platform {
 // none opens. What a backend lacks is said once, and again only when it changes. Main thread.
 class DesktopChooser {
 public:
-    using Note = std::function<void(const std::string&)>;
+    using Note = DesktopBackend::Note;
 
     // `note` hears what a backend lacks; `listeningTaken` what the opened one says as it
     // opens (another program holds what listening needs).

@@ -260,19 +260,17 @@ std::int64_t WaylandPasteboard::clearContents() {
 bool WaylandPasteboard::writeItems(const std::vector<PasteboardItem>& items) {
     Connection& c = *connection_;
     if (c.lost) return false;
+    const auto find = [&](std::string_view type) {
+        return std::find_if(c.ours.begin(), c.ours.end(),
+                            [&](const auto& entry) { return entry.first == type; });
+    };
+    const auto named = [&](std::string_view type) { return find(type) != c.ours.end(); };
     // One item holds them all; a type named twice keeps its first data.
     for (const PasteboardItem& item : items)
         for (const auto& [type, bytes] : item.representations)
-            if (std::none_of(c.ours.begin(), c.ours.end(),
-                             [&](const auto& entry) { return entry.first == type; }))
-                c.ours.emplace_back(type, bytes);
+            if (!named(type)) c.ours.emplace_back(type, bytes);
     if (c.ours.empty()) return false;
-    const auto named = [&](std::string_view type) {
-        return std::any_of(c.ours.begin(), c.ours.end(),
-                           [&](const auto& entry) { return entry.first == type; });
-    };
-    auto plain = std::find_if(c.ours.begin(), c.ours.end(),
-                              [](const auto& entry) { return entry.first == plainTextType; });
+    const auto plain = find(plainTextType);
     // Plain text alone gets the other names; contents that name their text themselves (a
     // user's clipboard put back) are offered as they were.
     if (plain != c.ours.end() &&

@@ -53,8 +53,8 @@ TAKEN = ("Another input method (IBus, Fcitx5…) holds this Wayland seat; Vantre
 class Session:
     """The user's keyboard, one `vantrel run` with its own home, and GTK entries."""
 
-    def __init__(self, other_input_method=False):
-        self.home = private_home("vantrel-wayland-e2e-", CONFIG)
+    def __init__(self, other_input_method=False, config=CONFIG):
+        self.home = private_home("vantrel-wayland-e2e-", config)
         self.entries = []
         self.process = None
         # The seat needs a keyboard before anything asks for its focus or grab.
@@ -222,7 +222,8 @@ def offered_types():
     return sorted(result.stdout.decode().split()) if result.returncode == 0 else None
 
 
-# Plain text also goes by these older names: what we serve adds those the owner lacked.
+# Plain text also goes by these older names: what we serve adds them when the owner named its
+# text by none of them (STRING only where the text fits Latin-1, which the test's does not).
 PLAIN_TEXT_ALIASES = ("text/plain", "UTF8_STRING", "STRING", "TEXT")
 
 

@@ -23,9 +23,8 @@ RUNS = next((int(a.split("=", 1)[1]) for a in sys.argv if a.startswith("--runs="
 
 
 def main():
-    wayland.CONFIG = CONFIG % (30, *KEYS, *CLIP)
     os.environ["LIFETIME"] = "3600"  # the test entries close after a minute otherwise
-    session = wayland.Session()
+    session = wayland.Session(config=CONFIG % (30, *KEYS, *CLIP))
     entry = session.entry()  # takes keys only: typed, erased and pasted
     shown = ""
 
